@@ -1,0 +1,32 @@
+#pragma once
+// The emulated keyboard: a queue of PC keystrokes (character code and scan
+// code, as the BIOS keyboard buffer holds them) and the two reads the
+// program makes, ReadKeyRaw and KeyAvailable.
+
+#include <cstdint>
+
+namespace platform {
+
+struct PcKey {
+    std::uint8_t character = 0;  // 0 for keys without one (function, cursor, Alt)
+    std::uint8_t scan = 0;       // PC scan code
+};
+
+// The character code; for a key without one, 0 now and its scan code at the
+// next call (the pending scan code). Waits for a key when none is queued.
+std::uint8_t ReadKeyRaw();
+
+// True when a key or a pending scan code waits; consumes nothing. When none
+// waits it gives the outside a few milliseconds to deliver one, so that a
+// loop polling it sleeps instead of spinning.
+bool KeyAvailable();
+
+// How long KeyAvailable waits for input before it answers false.
+inline constexpr int KeyAvailableWaitMs = 10;
+
+// Called by whoever decodes input (the terminal backend, the headless one).
+void PushKey(PcKey key);
+
+void ResetKeyboardForTest();
+
+}  // namespace platform
