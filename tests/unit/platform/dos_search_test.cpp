@@ -16,7 +16,7 @@ namespace {
 TEST(DosWildcard, MatchesAsDosSearchesDo) {
     struct Case {
         const char* pattern;
-        const char* name;
+        std::string name;
         bool matches;
     };
     const Case cases[] = {
@@ -42,7 +42,7 @@ TEST(DosWildcard, MatchesAsDosSearchesDo) {
         {"?", "", true},
         {"?", "ab", false},
         {"*", "", true},
-        {"A*A*A*A*A*A*A*A*B", std::string(200, 'a').c_str(), false},
+        {"A*A*A*A*A*A*A*A*B", std::string(200, 'a'), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::MatchesDosWildcard(c.pattern, c.name), c.matches)
