@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,10 +183,8 @@ TEST_F(HostCheck, RefusalsWriteTheirTwoLinesAndExitWithOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(bbs);
-        fs::remove_all(run);
-        fs::create_directories(bbs);
-        fs::create_directories(run);
+        for (const fs::path& dir : {bbs, run})
+            for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
         platform::ResetEmulatedPc();
         const std::string before = pc.Lines();
         environment["EZY"] = c.ezyNamesMissingDirectory ? DosName(root / "nowhere") : DosName(bbs);
@@ -374,7 +373,7 @@ TEST_F(HostCheck, HostFileLockedByAnotherNodeIsWaitedFor) {
     EXPECT_EQ(pc.Lines(), "");
     const std::vector<int> sleeps = pc.Sleeps();
     EXPECT_GE(sleeps.size(), 2u);
-    EXPECT_LE(sleeps.size(), 4u);
+    EXPECT_LT(sleeps.size(), static_cast<std::size_t>(host::HostFileRetryLimit)) << "opened before giving up";
     EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](int ms) { return ms == 500; }));
 }
 
@@ -388,20 +387,23 @@ TEST_F(HostCheck, DirectoryBearingAHostFileNameIsRefusedAfterTheRetryLimit) {
 }
 
 TEST_F(HostCheck, OtherOpenFailuresEndWithTheirDosCode) {
+    // A socket is found by the search but cannot be opened as a file: Linux
+    // says ENXIO, which DOS knew as file not found.
     Install();
-    // Leave no descriptor free for the open itself.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int next = open("/dev/null", O_RDONLY);
-    ASSERT_GE(next, 0);
-    close(next);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(next);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    fs::remove(bbs / "CONSTANT.EZY");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (bbs / "CONSTANT.EZY").string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const int code = Check();
-    setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(code, 4);
-    EXPECT_EQ(pc.Lines().rfind("Runtime error 004 at 0001:0001.", 0), 0u) << pc.Lines();
+    close(listener);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(pc.Lines(), "Runtime error 002 at 0001:0001.\r\n");
+    EXPECT_TRUE(pc.Sleeps().empty());
 }
 
 TEST(HostCheckText, AddBackslashAndTrimTrailingBlanks) {
