@@ -1,5 +1,6 @@
 #include "tools/dat_build.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -68,24 +69,25 @@ BuildResult BuildRecords(std::string_view csvText) {
         for (std::size_t c = 0; c < row.fields.size(); ++c) {
             const app::BbsFieldLayout& layout = app::BbsRecordLayout[fieldOfColumn[c]];
             const std::string where = Where(row, entry) + ", " + std::string(layout.name) + ": ";
-            const Cp437Conversion converted = Utf8ToCp437(row.fields[c]);
+            // The viewer writes fields through the console, where these move
+            // the cursor or sound the bell instead of showing.
+            const std::string& value = row.fields[c];
+            const auto control = std::find_if(value.begin(), value.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+            });
+            if (control != value.end()) {
+                const auto characters = std::count_if(value.begin(), control, [](char ch) {
+                    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+                });
+                result.errors.push_back(where + "control character " +
+                                        std::to_string(static_cast<unsigned char>(*control)) + " at character " +
+                                        std::to_string(characters + 1) + "; a field holds one line of text");
+                continue;
+            }
+            const Cp437Conversion converted = Utf8ToCp437(value);
             if (!converted.ok) {
                 result.errors.push_back(where + converted.problem + " (character " +
                                         std::to_string(converted.position) + ")");
-                continue;
-            }
-            // The viewer writes fields through the console, where these bytes
-            // move the cursor or sound the bell instead of showing.
-            const auto control = converted.text.find_first_of(std::string("\x00\x01\x02\x03\x04\x05\x06\x07"
-                                                                          "\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
-                                                                          "\x10\x11\x12\x13\x14\x15\x16\x17"
-                                                                          "\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F",
-                                                                          33));
-            if (control != std::string::npos) {
-                result.errors.push_back(where + "control character " +
-                                        std::to_string(static_cast<unsigned char>(converted.text[control])) +
-                                        " (a line break or tab, for instance) at character " +
-                                        std::to_string(control + 1) + "; a field holds one line of text");
                 continue;
             }
             if (!app::SetFieldText(record, layout.field, converted.text))

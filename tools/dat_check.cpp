@@ -20,10 +20,16 @@ CheckReport CheckDatBytes(std::string_view bytes) {
             const std::uint8_t length = app::FieldLengthByte(record, layout.field);
             if (length > layout.capacity) report.findings.push_back({CheckFindingKind::LengthTooLarge, r + 1, layout.field, length, 0});
             const std::string text = app::FieldText(record, layout.field);
+            CheckFinding control{CheckFindingKind::ControlByte, r + 1, layout.field};
             for (std::size_t i = 0; i < text.size(); ++i) {
                 const auto byte = static_cast<unsigned char>(text[i]);
-                if (byte < 0x20) report.findings.push_back({CheckFindingKind::ControlByte, r + 1, layout.field, byte, i + 1});
+                if (byte >= 0x20) continue;
+                if (control.count++ == 0) {
+                    control.value = byte;
+                    control.position = i + 1;
+                }
             }
+            if (control.count) report.findings.push_back(control);
         }
     }
     return report;
@@ -42,7 +48,8 @@ std::string DescribeFinding(const CheckFinding& finding) {
                std::to_string(layout.capacity);
     case CheckFindingKind::ControlByte:
         return where + "control byte " + std::to_string(finding.value) + " at character " +
-               std::to_string(finding.position);
+               std::to_string(finding.position) +
+               (finding.count > 1 ? " (" + std::to_string(finding.count) + " in the field)" : std::string());
     }
     return {};
 }

@@ -15,7 +15,7 @@ enum class CheckFindingKind {
     NoWholeRecord,   // the viewer refuses such a file
     TrailingBytes,   // value: how many
     LengthTooLarge,  // value: the length byte
-    ControlByte,     // value: the byte; position: 1-based character in the field
+    ControlByte,     // value: the first such byte; position: its character; count: how many
 };
 
 struct CheckFinding {
@@ -24,6 +24,7 @@ struct CheckFinding {
     app::BbsField field = app::BbsField::Status;
     std::size_t value = 0;
     std::size_t position = 0;
+    std::size_t count = 0;
 };
 
 struct CheckReport {
