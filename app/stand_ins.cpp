@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,10 @@
 #include "platform/terminate.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
-#include "tui/colour_markup.h"
 #include "tui/cursor_state.h"
-#include "tui/direct_video.h"
 #include "tui/fatal_error.h"
-#include "tui/key_reader.h"
 #include "tui/pick_list.h"
 #include "tui/popup.h"
-#include "tui/string_helpers.h"
 
 #define STAND_IN __attribute__((weak))
 
@@ -97,33 +92,6 @@ STAND_IN bool RecordFileIsOpen(const RecordFile& file) { return file.handle >= 0
 
 namespace tui {
 
-STAND_IN platform::CountedString RepeatChar(int count, std::uint8_t character) {
-    return platform::CountedString(static_cast<std::size_t>(count & 0xFF), static_cast<char>(character));
-}
-STAND_IN platform::CountedString NumberText(std::uint16_t number) {
-    std::string text = std::to_string(number);
-    return text.size() == 1 ? "0" + text : text;
-}
-STAND_IN platform::CountedString UpperCase(const platform::CountedString& text) {
-    platform::CountedString upper = text;
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
-}
-STAND_IN void WriteMarkup(int col, int row, const platform::CountedString& markup, bool clearToEnd) {
-    if (col >= 1 && row >= 1) platform::MoveCursor(col, row);
-    std::string rest = markup;
-    for (auto bar = rest.find('|'); bar != std::string::npos; bar = rest.find('|')) {
-        platform::CurrentAttribute = static_cast<std::uint8_t>(std::atoi(rest.substr(0, bar).c_str()));
-        rest.erase(0, bar + 1);
-        const auto hash = rest.find('#');
-        if (hash == std::string::npos) continue;
-        platform::WriteText(rest.substr(0, hash));
-        rest.erase(0, hash + 1);
-    }
-    if (clearToEnd) platform::ClearToLineEnd();
-}
-
 namespace {
 platform::VideoBytes standInSaved{};
 }
@@ -175,8 +143,6 @@ STAND_IN void FatalError(const platform::CountedString& message, const platform:
     platform::WriteLineBreak();
 }
 
-STAND_IN void InitDirectVideo() {}
-STAND_IN void InitInput() {}
 STAND_IN void PickListDefaults() {}
 
 }  // namespace tui

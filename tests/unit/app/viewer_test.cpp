@@ -189,7 +189,7 @@ TEST_F(ViewerLoopTest, F1ShowsHelpAndTheEntryComesBack) {
     WriteSampleFile("nsw-bbs.dat", 2);
     bool helpShown = false;
     testing::WatchingBackend watcher(pc_, [&](int wait) {
-        if (wait == 2) helpShown = ScreenHolds(" This Help!");
+        if (wait == 3) helpShown = ScreenHolds(" This Help!");
     });
     pc_.Key(Enter);
     pc_.ExtendedKey(PgDn);
