@@ -105,6 +105,7 @@ constexpr std::array<FieldPlace, BbsFieldCount> FieldLayout{{
 }};
 
 constexpr std::size_t SysOpBoxWidth = 44;
+constexpr int SysOpBoxClose = 63;
 
 // The values' viewport: the 61 columns between the brackets, reaching one
 // row below the last field so a value that fills row 23 never scrolls it.
@@ -169,6 +170,11 @@ void ShowEntry() {
         case AfterValue::PadSysOpBox:
             if (value.size() < SysOpBoxWidth)
                 platform::WriteText(tui::RepeatChar(static_cast<int>(SysOpBoxWidth - value.size()), ' '));
+            // A name of 45 characters runs over the box's "]"; put it back
+            // once a shorter name is shown, or the old name's last letter
+            // would stay in its place.
+            if (value.size() <= SysOpBoxWidth)
+                WriteAt("]", toViewportColumn(SysOpBoxClose), toViewportRow(place.row), LightCyan, place.background);
             break;
         }
     }
