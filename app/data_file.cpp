@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/bbs_record.h"
+#include "app/program_notice.h"
 #include "app/viewer_state.h"
 #include "platform/dos.h"
 #include "platform/terminate.h"
@@ -15,13 +16,11 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view ProgramName = "TALQUIRE";
 constexpr std::string_view NotFoundMessage = "Error: Input File not found ...";
 constexpr std::string_view WrongSizeMessage = "Error: Input File is incorrect size ...";
 
 [[noreturn]] void DataFileError(std::string_view message) {
-    tui::FatalError(platform::CountedString(message), platform::CountedString(ProgramName),
-                    platform::CountedString(tui::FatalErrorNotice), TALQUIRE_VERSION_TEXT);
+    tui::FatalError(message, ProgramName, ProgramNotice, TALQUIRE_VERSION_TEXT);
     if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
     tui::ShowCursor();
     platform::Terminate(1);

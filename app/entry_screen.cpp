@@ -143,7 +143,7 @@ void DrawMainFrame() {
 
     // The bar's text is 79 characters, so it never writes the screen's last
     // cell; the clear paints that one.
-    tui::WriteMarkup(1, 25, platform::CountedString(KeyBar), true);
+    tui::WriteMarkup(1, 25, KeyBar, true);
     platform::CurrentAttribute = LightGrey;
 }
 

@@ -92,27 +92,25 @@ STAND_IN bool RecordFileIsOpen(const RecordFile& file) { return file.handle >= 0
 
 namespace tui {
 
-namespace {
-platform::VideoBytes standInSaved{};
-}
-STAND_IN void SaveScreen() { platform::CopyVideoOut(standInSaved); }
-STAND_IN void RestoreScreen() { platform::CopyVideoIn(standInSaved); }
-STAND_IN void DrawPopup(int left, int top, int right, int bottom, int frameFg, int frameBg, std::uint8_t,
-                        std::uint8_t, int, const platform::CountedString&, const platform::CountedString&, bool) {
+STAND_IN platform::VideoBytes ScreenSaveBuffer{};
+STAND_IN void SaveScreen() { platform::CopyVideoOut(ScreenSaveBuffer); }
+STAND_IN void RestoreScreen() { platform::CopyVideoIn(ScreenSaveBuffer); }
+STAND_IN void DrawPopup(int left, int top, int right, int bottom, int frameFg, int frameBg, int, int, int,
+                        std::string_view, std::string_view, bool) {
     platform::SetForeground(frameFg);
     platform::SetBackground(frameBg);
     platform::SetViewport(left, top, right, bottom);
     platform::ClearViewport();
     platform::SetViewport(1, 1, 80, 25);
 }
-STAND_IN void FillScreen(int count, std::uint8_t character, int fg, int bg) {
+STAND_IN void FillScreen(int count, int character, int fg, int bg) {
     platform::SetForeground(fg);
     platform::SetBackground(bg);
     if (count == 2000) count = 1999;
     for (int i = 0; i < count; ++i) platform::WriteText(static_cast<char>(character));
-    platform::PutCell(80, 25, character, static_cast<std::uint8_t>(fg + 16 * bg));
+    platform::PutCell(80, 25, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(fg + 16 * bg));
 }
-STAND_IN void WriteCentredTitle(const platform::CountedString& text) {
+STAND_IN void WriteCentredTitle(std::string_view text) {
     const int column = platform::CursorColumn(), row = platform::CursorRow();
     platform::MoveCursor((80 - static_cast<int>(text.size() & ~std::size_t{1})) / 2, 1);
     platform::WriteText(text);
@@ -132,14 +130,18 @@ STAND_IN void InitCursorState() {}
 STAND_IN void HideCursor() { SetCursorShape(0x26, 0x07); }
 STAND_IN void ShowCursor() { SetCursorShape(0x05, 0x06); }
 
-STAND_IN void FatalError(const platform::CountedString& message, const platform::CountedString& programName,
-                         const platform::CountedString&, const platform::CountedString& version) {
+STAND_IN void FatalError(std::string_view message, std::string_view programName, std::string_view,
+                         std::string_view version) {
     platform::CurrentAttribute = 0;
     platform::ClearViewport();
     platform::CurrentAttribute = 7;
-    platform::WriteText(" \xFE " + programName + ", v" + version);
+    platform::WriteText(" \xFE ");
+    platform::WriteText(programName);
+    platform::WriteText(", v");
+    platform::WriteText(version);
     platform::WriteLineBreak();
-    platform::WriteText(" \xFE " + message);
+    platform::WriteText(" \xFE ");
+    platform::WriteText(message);
     platform::WriteLineBreak();
 }
 
