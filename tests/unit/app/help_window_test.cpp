@@ -49,7 +49,6 @@ protected:
 
 TEST_F(HelpWindowTest, ShowsTheKeysWithTheCurrentStatesCode) {
     pc_.Key(Esc);
-    const platform::VideoBytes before = platform::VideoMemory();
     const platform::VideoBytes shown = RunHelp();
     platform::CopyVideoIn(shown);
 
@@ -84,7 +83,10 @@ TEST_F(HelpWindowTest, ShowsTheKeysWithTheCurrentStatesCode) {
         EXPECT_EQ(RowText(row, 23, 58), std::string(36, ' ')) << "row " << row;
         EXPECT_EQ(platform::CellAttr(40, row), 0x4F) << "row " << row;
     }
-    EXPECT_FALSE(before == shown);
+    EXPECT_EQ(platform::CellChar(22, 8), 201);
+    EXPECT_EQ(platform::CellAttr(22, 8), 0x4F);
+    EXPECT_EQ(RowText(8, 39, 43), "Help!");
+    EXPECT_EQ(RowText(19, 48, 57), "Esc to End");
 }
 
 TEST_F(HelpWindowTest, IgnoresOtherKeysAndRestoresTheScreenExactly) {

@@ -86,6 +86,12 @@ TEST_F(StateMenuTest, EnterChoosesTheBarsState) {
     EXPECT_EQ(DataFileName, "qld-bbs.dat");
     EXPECT_EQ(StateAdjective, "Queensland");
     EXPECT_EQ(pc_.Remaining(), 1u) << "the menu ended on Enter";
+    // The window is left on the screen: a double frame, white on blue.
+    EXPECT_EQ(platform::CellChar(30, 9), 201);
+    EXPECT_EQ(platform::CellAttr(30, 9), 0x1F);
+    EXPECT_EQ(platform::CellChar(51, 18), 188);
+    EXPECT_NE(RowText(9, 30, 51).find("Select A State"), std::string::npos);
+    EXPECT_NE(RowText(18, 30, 51).find("Esc - Quit"), std::string::npos);
     const platform::Viewport viewport = platform::CurrentViewport();
     EXPECT_EQ(viewport.left, 1);
     EXPECT_EQ(viewport.top, 1);
