@@ -1,0 +1,101 @@
+#include "tools/dat_build.h"
+
+#include <array>
+#include <optional>
+
+#include "tools/cp437_text.h"
+#include "tools/csv.h"
+
+namespace tools {
+
+namespace {
+
+std::optional<std::size_t> FieldIndex(std::string_view name) {
+    for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
+        if (app::BbsRecordLayout[i].name == name) return i;
+    return std::nullopt;
+}
+
+std::string Where(const CsvRow& row, std::size_t entry) {
+    return "line " + std::to_string(row.line) + " (entry " + std::to_string(entry) + ")";
+}
+
+}  // namespace
+
+BuildResult BuildRecords(std::string_view csvText) {
+    BuildResult result;
+    // Spreadsheets often put a byte order mark in front.
+    if (csvText.substr(0, 3) == "\xEF\xBB\xBF") csvText.remove_prefix(3);
+    const CsvTable table = ParseCsv(csvText);
+    if (!table.error.empty()) {
+        result.errors.push_back("line " + std::to_string(table.errorLine) + ": " + table.error);
+        return result;
+    }
+    if (table.rows.empty()) {
+        result.errors.push_back("line 1: no header row naming the fields");
+        return result;
+    }
+
+    // column -> field, from the header
+    const CsvRow& header = table.rows.front();
+    std::vector<std::size_t> fieldOfColumn;
+    std::array<bool, app::BbsFieldCount> named{};
+    for (const std::string& name : header.fields) {
+        const auto index = FieldIndex(name);
+        if (!index) {
+            result.errors.push_back("line 1: \"" + name + "\" is not a field name");
+        } else if (named[*index]) {
+            result.errors.push_back("line 1: " + name + " is named twice");
+        } else {
+            named[*index] = true;
+            fieldOfColumn.push_back(*index);
+        }
+    }
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (!named[i]) result.errors.push_back("line 1: the header lacks " + std::string(app::BbsRecordLayout[i].name));
+    if (!result.errors.empty()) return result;
+
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        const CsvRow& row = table.rows[r];
+        const std::size_t entry = r;
+        if (row.fields.size() != fieldOfColumn.size()) {
+            result.errors.push_back(Where(row, entry) + ": " + std::to_string(row.fields.size()) +
+                                    (row.fields.size() == 1 ? " value" : " values") + ", the header names " +
+                                    std::to_string(fieldOfColumn.size()));
+            continue;
+        }
+        app::BbsRecord record;
+        for (std::size_t c = 0; c < row.fields.size(); ++c) {
+            const app::BbsFieldLayout& layout = app::BbsRecordLayout[fieldOfColumn[c]];
+            const std::string where = Where(row, entry) + ", " + std::string(layout.name) + ": ";
+            const Cp437Conversion converted = Utf8ToCp437(row.fields[c]);
+            if (!converted.ok) {
+                result.errors.push_back(where + converted.problem + " (character " +
+                                        std::to_string(converted.position) + ")");
+                continue;
+            }
+            // The viewer writes fields through the console, where these bytes
+            // move the cursor or sound the bell instead of showing.
+            const auto control = converted.text.find_first_of(std::string("\x00\x01\x02\x03\x04\x05\x06\x07"
+                                                                          "\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+                                                                          "\x10\x11\x12\x13\x14\x15\x16\x17"
+                                                                          "\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F",
+                                                                          33));
+            if (control != std::string::npos) {
+                result.errors.push_back(where + "control character " +
+                                        std::to_string(static_cast<unsigned char>(converted.text[control])) +
+                                        " (a line break or tab, for instance) at character " +
+                                        std::to_string(control + 1) + "; a field holds one line of text");
+                continue;
+            }
+            if (!app::SetFieldText(record, layout.field, converted.text))
+                result.errors.push_back(where + std::to_string(converted.text.size()) +
+                                        " characters, the field holds " + std::to_string(layout.capacity));
+        }
+        result.records.push_back(record);
+    }
+    if (!result.errors.empty()) result.records.clear();
+    return result;
+}
+
+}  // namespace tools
