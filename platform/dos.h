@@ -26,6 +26,7 @@ enum DosError : std::uint16_t {
     DosAccessDenied = 5,
     DosInvalidHandle = 6,
     DosNotEnoughMemory = 8,
+    DosInvalidAccess = 12,  // FileOpenMode's access bits are not 0, 1 or 2
     DosInvalidDrive = 15,
     DosNoMoreFiles = 18,
     DosDiskReadError = 100,  // a read that returned less than a whole record

@@ -1,0 +1,18 @@
+#pragma once
+// Looking up options on the command line. An option matches an argument
+// that begins with it once the argument is upper-cased; callers give the
+// option in capitals ("-S", "-?", "/?", "-N"). The program's own path is
+// never searched.
+
+#include "platform/counted_string.h"
+
+namespace app {
+
+// Whether some argument begins with prefix.
+bool OptionPresent(const platform::CountedString& prefix);
+
+// The rest of the first argument that begins with prefix, in the argument's
+// own letter case; empty when none does.
+platform::CountedString OptionValue(const platform::CountedString& prefix);
+
+}  // namespace app

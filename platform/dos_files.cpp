@@ -1,0 +1,163 @@
+// Files of fixed-size records. They are only ever read: a file opened for
+// read/write is checked for the right to write but opened read-only, so no
+// call here can change a file.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_errors.h"
+#include "platform/terminate.h"
+
+namespace platform {
+
+std::uint8_t FileOpenMode = 2;
+
+namespace {
+
+enum class Access : unsigned { Read = 0, Write = 1, ReadWrite = 2 };
+
+constexpr unsigned AccessBits = 0x07;
+
+// Another node that opened the file refusing readers would have the whole
+// file locked for writing. Locks on ranges are the ordinary record locking
+// of the host's nodes and do not stop an open.
+bool HeldAgainstReaders(int handle, off_t size) {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    probe.l_pid = 0;
+#ifdef F_OFD_GETLK
+    const int query = F_OFD_GETLK;
+#else
+    const int query = F_GETLK;
+#endif
+    // A file system without locks holds nothing against anyone.
+    if (fcntl(handle, query, &probe) != 0) return false;
+    return probe.l_type == F_WRLCK && probe.l_start == 0 && (probe.l_len == 0 || probe.l_len >= size);
+}
+
+// DOS's read-only attribute is the absence of every write bit. Root may
+// write anything, so the bits are checked here rather than left to Linux;
+// for everyone else Linux's own answer (and a read-only mount) counts too.
+std::uint16_t WriteRefusal(const std::string& linuxPath, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DosAccessDenied;
+    if (faccessat(AT_FDCWD, linuxPath.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
+    return DosOk;
+}
+
+void CloseQuietly(RecordFile& file) {
+    if (file.handle >= 0) close(file.handle);
+    file.handle = -1;
+}
+
+void RequireOpen(const RecordFile& file, RunErrorSite site) {
+    if (file.handle < 0) RunError(DosFileNotOpen, site);
+}
+
+}  // namespace
+
+void AssignFile(RecordFile& file, const CountedString& name) { file.name = name; }
+
+std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
+    // Opening an open file starts it afresh.
+    CloseQuietly(file);
+
+    const unsigned access = FileOpenMode & AccessBits;
+    if (access > static_cast<unsigned>(Access::ReadWrite)) return DosInvalidAccess;
+
+    std::string linuxPath;
+    if (const std::uint16_t resolved = ResolveDosName(file.name, linuxPath); resolved != DosOk) {
+        return resolved;
+    }
+    int handle;
+    do {
+        handle = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) return DosErrorFromErrno(errno);
+
+    std::uint16_t refusal = DosOk;
+    struct stat info {};
+    if (fstat(handle, &info) != 0) {
+        refusal = DosErrorFromErrno(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = DosAccessDenied;
+    } else if (access != static_cast<unsigned>(Access::Read)) {
+        refusal = WriteRefusal(linuxPath, info);
+    }
+    if (refusal == DosOk && HeldAgainstReaders(handle, info.st_size)) refusal = DosAccessDenied;
+    if (refusal != DosOk) {
+        close(handle);
+        return refusal;
+    }
+    file.handle = handle;
+    file.recordSize = recordSize;
+    return DosOk;
+}
+
+void OpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
+    if (const std::uint16_t result = TryOpenRecordFile(file, recordSize); result != DosOk) {
+        RunError(result, RunErrorSite::FileOpen);
+    }
+}
+
+void ReadRecord(RecordFile& file, void* buffer) {
+    RequireOpen(file, RunErrorSite::FileRead);
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < file.recordSize) {
+        const ssize_t count = read(file.handle, bytes + got, file.recordSize - got);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            RunError(DosErrorFromErrno(errno), RunErrorSite::FileRead);
+        }
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    if (got < file.recordSize) RunError(DosDiskReadError, RunErrorSite::FileRead);
+}
+
+void SeekRecord(RecordFile& file, std::int32_t record) {
+    RequireOpen(file, RunErrorSite::FileSeek);
+    // DOS took the position as unsigned, so a negative record number lands
+    // past the end of any file and the next read comes back short; the end
+    // of the file gives the same answer without an impossible position.
+    off_t landed;
+    if (record < 0) {
+        landed = lseek(file.handle, 0, SEEK_END);
+    } else {
+        landed = lseek(file.handle, static_cast<off_t>(record) * static_cast<off_t>(file.recordSize), SEEK_SET);
+    }
+    if (landed < 0) RunError(DosErrorFromErrno(errno), RunErrorSite::FileSeek);
+}
+
+std::int32_t RecordCount(RecordFile& file) {
+    RequireOpen(file, RunErrorSite::FileSize);
+    struct stat info {};
+    if (fstat(file.handle, &info) != 0) RunError(DosErrorFromErrno(errno), RunErrorSite::FileSize);
+    if (file.recordSize == 0 || info.st_size <= 0) return 0;
+    const auto records = static_cast<std::uint64_t>(info.st_size) / file.recordSize;
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(records > most ? most : records);
+}
+
+void CloseRecordFile(RecordFile& file) {
+    RequireOpen(file, RunErrorSite::FileClose);
+    const int result = close(file.handle);
+    const int error = errno;
+    file.handle = -1;
+    // After EINTR Linux has closed the descriptor all the same.
+    if (result != 0 && error != EINTR) RunError(DosErrorFromErrno(error), RunErrorSite::FileClose);
+}
+
+bool RecordFileIsOpen(const RecordFile& file) { return file.handle >= 0; }
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+// Drive C: over the Linux file system: full-path expansion of DOS names,
+// and the walk that finds the Linux file a DOS name stands for.
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+bool IsAsciiLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+// Takes a leading "X:" off the name and gives the drive letter in upper
+// case, or 0 when the name has no drive.
+char TakeDrive(std::string_view& name) {
+    if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) {
+        const char drive = UpperAscii(name[0]);
+        name.remove_prefix(2);
+        return drive;
+    }
+    return 0;
+}
+
+// The non-empty components between separators; doubled separators count as one.
+std::vector<std::string_view> Components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || IsSeparator(path[i])) {
+            if (i > start) parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& linuxPath) {
+    struct stat info {};
+    return stat(linuxPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Finds the entry of directory dir (a Linux path ending in '/', or empty
+// for the working directory) that the DOS component names. DOS names have
+// one case, Linux names many: the exact spelling wins, otherwise the first
+// of the case-blind matches in byte order, so the choice never depends on
+// the order the directory happens to list them in.
+bool FindComponent(const std::string& dir, std::string_view component, std::string& found) {
+    if (component.find('\0') != std::string_view::npos) return false;
+    const std::string exact = dir + std::string(component);
+    struct stat info {};
+    if (lstat(exact.c_str(), &info) == 0) {
+        found = std::string(component);
+        return true;
+    }
+    DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+    if (listing == nullptr) return false;
+    bool any = false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (!SameIgnoringCase(entryName, component)) continue;
+        if (!any || entryName < std::string_view(found)) found = std::string(entryName);
+        any = true;
+    }
+    closedir(listing);
+    return any;
+}
+
+}  // namespace
+
+CountedString FullPath(const CountedString& path) {
+    std::string_view rest = path;
+    const char given = TakeDrive(rest);
+    const char drive = given == 0 ? 'C' : given;
+
+    std::vector<std::string> parts;
+    const bool absolute = !rest.empty() && IsSeparator(rest.front());
+    // Drive C:'s current directory is the working directory; the other
+    // drives do not exist, and a drive without a current directory is at
+    // its root.
+    if (!absolute && drive == 'C') {
+        const CountedString current = CurrentDirectory();
+        for (std::string_view part : Components(std::string_view(current).substr(2))) {
+            parts.emplace_back(part);
+        }
+    }
+    for (std::string_view part : Components(rest)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.emplace_back(part);
+    }
+
+    // An empty name expands to the directory itself, written as a
+    // directory: with its backslash.
+    const bool trailing = rest.empty() || IsSeparator(rest.back());
+    std::string full{drive, ':', '\\'};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) full += '\\';
+        full += parts[i];
+    }
+    if (trailing && !parts.empty()) full += '\\';
+    for (char& ch : full) ch = UpperAscii(ch);
+    return full;
+}
+
+std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
+    std::string_view rest = name;
+    const char drive = TakeDrive(rest);
+    if (drive != 0 && drive != 'C') return DosPathNotFound;
+
+    const bool absolute = !rest.empty() && IsSeparator(rest.front());
+    const bool trailing = !rest.empty() && IsSeparator(rest.back());
+    const std::vector<std::string_view> parts = Components(rest);
+    if (parts.empty()) {
+        if (absolute) {
+            linuxPath = "/";
+        } else if (drive != 0) {
+            linuxPath = ".";  // "C:" alone is drive C:'s current directory
+        } else {
+            return DosFileNotFound;
+        }
+        return DosOk;
+    }
+
+    // "." and ".." need no care of their own: every Linux directory holds
+    // them under exactly those names.
+    std::string path = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool directoryWanted = i + 1 < parts.size() || trailing;
+        std::string found;
+        if (!FindComponent(path, parts[i], found)) {
+            return directoryWanted ? DosPathNotFound : DosFileNotFound;
+        }
+        path += found;
+        if (directoryWanted) {
+            if (!IsDirectory(path)) return DosPathNotFound;
+            path += '/';
+        }
+    }
+    linuxPath = path;
+    return DosOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "tui/string_helpers.h"
+
+#include <string>
+
+namespace tui {
+
+platform::CountedString RepeatChar(int count, int character) {
+    return platform::CountedString(static_cast<std::size_t>(count & 0xFF), static_cast<char>(character & 0xFF));
+}
+
+platform::CountedString NumberText(int number) {
+    platform::CountedString digits = std::to_string(number & 0xFFFF);
+    if (digits.size() == 1) digits.insert(0, 1, '0');
+    return digits;
+}
+
+platform::CountedString UpperCase(std::string_view text) {
+    platform::CountedString upper(text);
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return upper;
+}
+
+}  // namespace tui
