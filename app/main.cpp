@@ -1,2 +1,5 @@
-// Placeholder entry until the viewer lands.
-int main() { return 0; }
+// The program entry: the viewer on the emulated PC.
+
+#include "app/viewer.h"
+
+int main(int argc, char** argv) { app::RunViewer(argc, argv); }

@@ -1,0 +1,25 @@
+#pragma once
+// The state data files: plain arrays of 1265-byte BBS records with no
+// header. Opening names DataFileName; an error shows the error screen and
+// ends the program with exit code 1, so the open returns only on success.
+
+#include <cstdint>
+
+namespace app {
+
+// The most entries a file can show: the record index is signed 16-bit, so
+// a larger file shows its first 32,767 entries.
+inline constexpr std::int32_t MaxEntries = 32767;
+
+// Opens DataFileName as DataFile; sets CurrentRecord to 0, LastRecord and
+// RecordCountText.
+void OpenDataFile();
+
+// Reads record index (0 to LastRecord) of DataFile into CurrentEntry; an
+// I/O failure or a short read ends the program with a run-time error.
+void ReadEntry(std::int16_t index);
+
+// Closes DataFile; an I/O failure ends the program with a run-time error.
+void CloseDataFile();
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#include "app/state_menu.h"
+
+#include <cstdint>
+
+#include "app/entry_screen.h"
+#include "app/state_table.h"
+#include "app/viewer_state.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "tui/popup.h"
+
+namespace app {
+
+namespace {
+
+constexpr int White = 15, Blue = 1, Yellow = 14, Cyan = 3;
+
+enum Scan : std::uint8_t { Home = 71, Up = 72, End = 79, Down = 80 };
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t Esc = 27;
+
+void DrawRow(int row, int fg, int bg) {
+    WriteAt(platform::CountedString(StateRowOf(row).menuLabel), 1, row, fg, bg);
+}
+
+// Neighbouring rows; the bar wraps at both ends.
+int Above(int row) { return row == 1 ? StateCount : row - 1; }
+int Below(int row) { return row == StateCount ? 1 : row + 1; }
+
+}  // namespace
+
+void MoveStateBar(int newRow, int oldRow) {
+    DrawRow(newRow, Yellow, Cyan);
+    DrawRow(oldRow, White, Blue);
+}
+
+void ChooseState() {
+    tui::DrawPopup(30, 9, 51, 18, 15, 1, 26, 26, 2, "^Select A State", "+Esc - Quit", true);
+    // Menu row i is viewport row i. The viewport takes in the frame's bottom
+    // row so that a label written on row 17 moves the cursor there instead
+    // of scrolling.
+    platform::SetViewport(31, 10, 50, 18);
+    CurrentState = StartState != 0 ? StartState : 1;
+    for (int row = 1; row <= StateCount; ++row) DrawRow(row, White, Blue);
+    DrawRow(CurrentState, Yellow, Cyan);
+
+    for (;;) {
+        StartState = CurrentState;
+        const std::uint8_t key = platform::ReadKeyRaw();
+        if (key == 0) {
+            const int previous = CurrentState;
+            int plain = 0;
+            switch (platform::ReadKeyRaw()) {
+            case Home:
+                CurrentState = 1;
+                plain = previous == 1 ? StateCount : previous;
+                break;
+            case Up:
+                CurrentState = static_cast<std::uint8_t>(Above(previous));
+                plain = Below(CurrentState);
+                break;
+            case End:
+                CurrentState = StateCount;
+                plain = previous == StateCount ? 1 : previous;
+                break;
+            case Down:
+                CurrentState = static_cast<std::uint8_t>(Below(previous));
+                plain = Above(CurrentState);
+                break;
+            default:
+                break;
+            }
+            if (plain != 0) MoveStateBar(CurrentState, plain);
+        } else if (key == Enter) {
+            const StateRow& chosen = StateRowOf(CurrentState);
+            DataFileName = platform::CountedString(chosen.fileName);
+            StateAdjective = platform::CountedString(chosen.adjective);
+            break;
+        } else if (key == Esc) {
+            break;
+        }
+    }
+    platform::SetViewport(1, 1, 80, 25);
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#include "app/state_table.h"
+
+#include "tui/string_helpers.h"
+
+namespace app {
+
+namespace {
+constexpr bool LabelsFillTheMenu() {
+    for (const StateRow& row : StateTable)
+        if (row.menuLabel.size() != 20) return false;
+    return true;
+}
+static_assert(LabelsFillTheMenu(), "every menu label is as wide as the menu");
+}  // namespace
+
+std::uint8_t StateCodeIndex(const platform::CountedString& code) {
+    const platform::CountedString upper = tui::UpperCase(code);
+    for (int row = 1; row <= StateCount; ++row)
+        if (upper == StateRowOf(row).stateCode) return static_cast<std::uint8_t>(row);
+    return 0;
+}
+
+}  // namespace app

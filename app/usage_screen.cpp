@@ -1,0 +1,46 @@
+#include "app/usage_screen.h"
+
+#include "platform/console.h"
+#include "platform/terminate.h"
+#include "tui/cursor_state.h"
+#include "tui/string_helpers.h"
+
+namespace app {
+
+namespace {
+
+constexpr int LightGreen = 10;
+constexpr int LightCyan = 11;
+constexpr int LightRed = 12;
+constexpr int Yellow = 14;
+constexpr int White = 15;
+
+void Piece(int foreground, const platform::CountedString& text) {
+    platform::SetForeground(foreground);
+    platform::WriteText(text);
+}
+
+}  // namespace
+
+void ShowUsage() {
+    // Only the foreground changes, so everything stands on the black the
+    // backdrop left; each line feed before a line break leaves a row empty.
+    const platform::CountedString rule = tui::RepeatChar(80, 205);
+    platform::ClearViewport();
+    Piece(LightCyan, rule);  // 80 characters: the cursor moves on to row 2
+    Piece(White, "Usage:\n");
+    platform::WriteLineBreak();
+    Piece(Yellow, "TALQUIRE ");
+    Piece(LightRed, "-S[WA|SA|NT|TAS|NSW|VIC|QLD|ACT]\n");
+    platform::WriteLineBreak();
+    Piece(LightGreen, "eg, TALQUIRE -SNSW\n");
+    platform::WriteLineBreak();
+    Piece(White, "defaults to New South Wales on the main Menu.");
+    platform::WriteLineBreak();
+    Piece(LightCyan, rule);
+    platform::WriteLineBreak();
+    tui::ShowCursor();
+    platform::Terminate(0);
+}
+
+}  // namespace app

@@ -1,0 +1,136 @@
+#include "app/viewer.h"
+
+#include "app/command_line.h"
+#include "app/data_file.h"
+#include "app/entry_screen.h"
+#include "app/help_window.h"
+#include "app/pick_dialog.h"
+#include "app/state_menu.h"
+#include "app/state_table.h"
+#include "app/usage_screen.h"
+#include "app/viewer_state.h"
+#include "host/host_check.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/terminate.h"
+#include "tui/cursor_state.h"
+#include "tui/direct_video.h"
+#include "tui/key_reader.h"
+#include "tui/pick_list.h"
+#include "tui/popup.h"
+
+namespace app {
+
+namespace {
+
+// Read/write access with deny-none sharing, so the host's other nodes can
+// keep the same files open.
+constexpr std::uint8_t DataFileOpenMode = 0x42;
+
+// Scan codes of the extended keys the loop knows.
+enum Scan : std::uint8_t {
+    F1 = 59,
+    F2 = 60,
+    F3 = 61,
+    F4 = 62,
+    Home = 71,
+    PgUp = 73,
+    End = 79,
+    PgDn = 81,
+};
+constexpr std::uint8_t Esc = 27;
+
+// Each facility may rely only on those started before it.
+void StartFacilities() {
+    platform::StartConsole();
+    host::StartHostCheck();
+    tui::InitDirectVideo();
+    tui::InitInput();
+    tui::InitCursorState();
+    tui::PickListDefaults();
+}
+
+[[noreturn]] void EndWithClearScreen() {
+    platform::CurrentAttribute = 7;
+    platform::ClearViewport();
+    tui::ShowCursor();
+    platform::Terminate(0);
+}
+
+void StartViewer() {
+    platform::CurrentAttribute = 0;
+    platform::ClearViewport();
+    QuitRequested = false;
+    tui::HideCursor();
+    platform::FileOpenMode = DataFileOpenMode;
+    tui::FillScreen(2000, 177, 7, 0);
+    if (OptionPresent("-S")) StartState = StateCodeIndex(OptionValue("-S"));
+    if (OptionPresent("-?") || OptionPresent("/?")) ShowUsage();
+    ChooseState();
+    if (DataFileName.empty()) EndWithClearScreen();
+    OpenDataFile();
+    DrawMainFrame();
+}
+
+void ActOnExtendedKey(std::uint8_t scan) {
+    switch (scan) {
+    case F1:
+        ShowHelp();
+        break;
+    case F2:
+        // Also after Esc in the menu: the same file is opened again and
+        // shown from its first entry.
+        ChooseState();
+        CloseDataFile();
+        OpenDataFile();
+        DrawMainFrame();
+        break;
+    case F3:
+        PickBbs();
+        break;
+    case Home:
+        CurrentRecord = 0;
+        break;
+    case PgUp:
+        CurrentRecord = CurrentRecord == 0 ? LastRecord : static_cast<std::int16_t>(CurrentRecord - 1);
+        break;
+    case End:
+        CurrentRecord = LastRecord;
+        break;
+    case PgDn:
+        CurrentRecord = CurrentRecord >= LastRecord ? std::int16_t{0} : static_cast<std::int16_t>(CurrentRecord + 1);
+        break;
+    default:  // F4, the arrows and every other extended key
+        break;
+    }
+}
+
+void RunKeyLoop() {
+    while (!QuitRequested) {
+        // Read afresh on every pass: another node may have changed the file.
+        ReadEntry(CurrentRecord);
+        ShowEntry();
+        const std::uint8_t key = platform::ReadKeyRaw();
+        if (key == 0)
+            ActOnExtendedKey(platform::ReadKeyRaw());
+        else if (key == Esc)
+            QuitRequested = true;
+    }
+}
+
+}  // namespace
+
+void RunViewer(int argc, const char* const* argv) {
+    platform::SetCommandLine(argc, argv);
+    StartFacilities();
+    StartViewer();
+    RunKeyLoop();
+    platform::CurrentAttribute = 7;
+    platform::ClearViewport();
+    tui::ShowCursor();
+    CloseDataFile();
+    platform::Terminate(0);
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#include "app/viewer_state.h"
+
+namespace app {
+
+std::uint8_t CurrentState = 0;
+std::uint8_t StartState = 0;
+platform::CountedString DataFileName;
+platform::CountedString StateAdjective;
+platform::RecordFile DataFile;
+BbsRecord CurrentEntry;
+std::int16_t CurrentRecord = 0;
+std::int16_t LastRecord = 0;
+platform::CountedString RecordCountText;
+bool QuitRequested = false;
+
+void ResetViewerStateForTest() {
+    CurrentState = 0;
+    StartState = 0;
+    DataFileName.clear();
+    StateAdjective.clear();
+    DataFile = platform::RecordFile{};
+    CurrentEntry = BbsRecord{};
+    CurrentRecord = 0;
+    LastRecord = 0;
+    RecordCountText.clear();
+    QuitRequested = false;
+}
+
+}  // namespace app

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""The installed tree: `cmake --install` into a scratch DESTDIR, then the
+programs and manual pages are used from there as a user would."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ.get("TALQUIRE_BUILD", "")
+SOURCE = os.environ.get("TALQUIRE_SOURCE", "")
+PREFIX = "/usr"
+
+MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES"]
+
+
+def data_tool_built():
+    return any(os.path.isfile(os.path.join(BUILD, p, "talquire-dat")) for p in ("", "tools"))
+
+
+def expected_files():
+    files = {
+        "usr/bin/talquire",
+        "usr/share/man/man1/talquire.1",
+        "usr/share/doc/talquire/README.md",
+    }
+    if data_tool_built():
+        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1"}
+    return files
+
+
+def render_manual_page(page):
+    """Formats page as `man -l` does for a reader, with every roff warning
+    turned on; returns (exit code, text, warnings)."""
+    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+    if shutil.which("man"):
+        cmd = ["man", "--warnings=w", "-l", page]
+    else:
+        cmd = ["groff", "-man", "-Tutf8", "-ww", page]
+    r = subprocess.run(cmd, env=env, capture_output=True, timeout=60)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+class InstalledTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not BUILD or not SOURCE:
+            raise unittest.SkipTest("TALQUIRE_BUILD and TALQUIRE_SOURCE are not set; run through ctest")
+        cls.scratch = tempfile.mkdtemp(prefix="talquire-install-")
+        cls.root = os.path.join(cls.scratch, "root")
+        env = dict(os.environ, DESTDIR=cls.root)
+        r = subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX],
+                           env=env, capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            shutil.rmtree(cls.scratch, ignore_errors=True)
+            raise AssertionError("cmake --install failed:\n" + r.stdout + r.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def installed(self, rel):
+        return os.path.join(self.root, rel)
+
+    def test_tree_holds_exactly_the_programs_pages_and_readme(self):
+        found = set()
+        for top, _, names in os.walk(self.root):
+            for name in names:
+                found.add(os.path.relpath(os.path.join(top, name), self.root))
+        self.assertEqual(found, expected_files())
+        for prog in ("usr/bin/talquire", "usr/bin/talquire-dat"):
+            if prog in found:
+                self.assertTrue(os.access(self.installed(prog), os.X_OK), prog)
+
+    def test_data_tool_help_runs(self):
+        if not data_tool_built():
+            self.skipTest("talquire-dat is not built in this tree; its install is not checked")
+        r = subprocess.run([self.installed("usr/bin/talquire-dat"), "--help"],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"talquire-dat", r.stdout)
+
+    def test_viewer_refuses_outside_a_host_installation(self):
+        ezy = os.path.join(self.scratch, "ezy")
+        work = os.path.join(self.scratch, "work")
+        os.makedirs(ezy, exist_ok=True)
+        os.makedirs(work, exist_ok=True)
+        env = {k: v for k, v in os.environ.items() if k not in ("TASK", "TALQUIRE_CHARSET")}
+        env.update(EZY=ezy, TERM="xterm-256color")
+        try:
+            r = subprocess.run([self.installed("usr/bin/talquire")], cwd=work, env=env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            self.fail("the installed viewer did not end outside a host installation")
+        lines = r.stdout.decode("utf-8", "replace").replace("\r", "").splitlines()
+        self.assertEqual(lines, ["\u25a0 CONFIG.EZY not found", "\u25a0 Use CONFIG.EXE to Create it"])
+        self.assertEqual(r.returncode, 1)
+        # The check only looks; it must leave both directories as it found them.
+        self.assertEqual(os.listdir(ezy), [])
+        self.assertEqual(os.listdir(work), [])
+
+    def test_manual_pages_render_without_warnings(self):
+        pages = [self.installed("usr/share/man/man1/talquire.1")]
+        if data_tool_built():
+            pages.append(self.installed("usr/share/man/man1/talquire-dat.1"))
+        else:
+            # Not installed without the tool, but the page is ours all the same.
+            pages.append(os.path.join(SOURCE, "man", "talquire-dat.1"))
+        for page in pages:
+            with self.subTest(page=os.path.basename(page)):
+                code, text, warnings = render_manual_page(page)
+                self.assertEqual(code, 0, warnings)
+                self.assertEqual(warnings, "")
+                for section in MAN_SECTIONS:
+                    self.assertRegex(text, rf"(?m)^{section}$")
+        _, text, _ = render_manual_page(pages[0])
+        for section in ("KEYS", "ENVIRONMENT", "FILES"):
+            self.assertRegex(text, rf"(?m)^{section}$")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

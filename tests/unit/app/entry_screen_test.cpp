@@ -1,0 +1,254 @@
+#include "app/entry_screen.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/bbs_record.h"
+#include "app/viewer_state.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/video_memory.h"
+#include "viewer_fixture.h"
+
+namespace app {
+namespace {
+
+using testing::RowText;
+
+constexpr std::uint8_t Label = 0x0E;          // yellow on black
+constexpr std::uint8_t OddBracket = 0x7B;     // light cyan on light grey
+constexpr std::uint8_t EvenBracket = 0x3B;    // light cyan on cyan
+constexpr std::uint8_t OddValue = 0x70;       // black on light grey
+constexpr std::uint8_t EvenValue = 0x30;      // black on cyan
+constexpr std::uint8_t Rule = 0x0B;           // light cyan on black
+
+class EntryScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetViewerStateForTest();
+        StateAdjective = "New South Wales";
+        RecordCountText = "01";
+        DrawMainFrame();
+    }
+
+    void Show(const BbsRecord& record) {
+        CurrentEntry = record;
+        ShowEntry();
+    }
+
+    void ExpectAttributes(int row, int from, int to, std::uint8_t attribute) {
+        for (int column = from; column <= to; ++column)
+            EXPECT_EQ(platform::CellAttr(column, row), attribute) << "column " << column << " row " << row;
+    }
+
+    platform::HeadlessBackend pc_;
+};
+
+BbsRecord WithField(BbsRecord record, BbsField field, const std::string& text) {
+    SetFieldText(record, field, text);
+    return record;
+}
+
+TEST_F(EntryScreenTest, FrameHasTitleRulesAndKeyBar) {
+    const std::string title = " \xFE\xFE\xFE New South Wales TALQUIRE \xFE\xFE\xFE ";
+    std::string row1(80, '\xB1');
+    row1.replace(23 - 1, title.size(), title);
+    EXPECT_EQ(RowText(1), row1);
+    ExpectAttributes(1, 23, 23 + static_cast<int>(title.size()) - 1, 14);
+    EXPECT_EQ(platform::CellAttr(1, 1), 7);
+    EXPECT_EQ(platform::CellAttr(80, 1), 7);
+
+    for (int row : {2, 24}) {
+        EXPECT_EQ(RowText(row), std::string(80, '\xC4')) << "row " << row;
+        ExpectAttributes(row, 1, 80, Rule);
+    }
+
+    struct BarPiece {
+        std::string text;
+        std::uint8_t attribute;
+    };
+    const BarPiece bar[] = {
+        {"  F1:", 30}, {"Help    ", 27}, {"F2:", 30},   {"State    ", 27},    {"F3:", 30},   {"List    ", 27},
+        {"PgUp:", 30}, {"Prev BBS    ", 27}, {"PgDn:", 30}, {"Next BBS    ", 27}, {"Esc:", 30}, {"Quit ", 27},
+    };
+    int column = 1;
+    std::string barText;
+    for (const BarPiece& piece : bar) {
+        ExpectAttributes(25, column, column + static_cast<int>(piece.text.size()) - 1, piece.attribute);
+        column += static_cast<int>(piece.text.size());
+        barText += piece.text;
+    }
+    ASSERT_EQ(barText.size(), 79u);
+    EXPECT_EQ(RowText(25), barText + " ");
+    EXPECT_EQ(platform::CellAttr(80, 25), 27) << "the clear paints the last cell";
+
+    EXPECT_EQ(platform::CurrentAttribute, 7);
+    const platform::Viewport viewport = platform::CurrentViewport();
+    EXPECT_EQ(viewport.left, 1);
+    EXPECT_EQ(viewport.top, 1);
+    EXPECT_EQ(viewport.right, 80);
+    EXPECT_EQ(viewport.bottom, 25);
+}
+
+TEST_F(EntryScreenTest, FormRowsHaveLabelsAndAlternatingBrackets) {
+    struct FormRow {
+        int row;
+        std::string label;
+        int labelColumn;
+        std::uint8_t bracket;
+    };
+    const FormRow rows[] = {
+        {3, "Status ", 11, OddBracket},
+        {4, "System Name ", 6, EvenBracket},
+        {6, "Phone Number(s) ", 2, EvenBracket},
+        {11, "BBS Software ", 5, OddBracket},
+        {12, "Computer System ", 2, EvenBracket},
+        {14, "Operating System ", 1, EvenBracket},
+        {18, "Established ", 6, EvenBracket},
+        {20, "            2 ", 4, EvenBracket},
+        {23, "            5 ", 4, OddBracket},
+    };
+    for (const FormRow& r : rows) {
+        SCOPED_TRACE("row " + std::to_string(r.row));
+        std::string expected(80, ' ');
+        expected.replace(static_cast<std::size_t>(r.labelColumn - 1), r.label.size(), r.label);
+        expected[17] = '[';
+        expected[79] = ']';
+        EXPECT_EQ(RowText(r.row), expected);
+        ExpectAttributes(r.row, 1, 17, Label);
+        EXPECT_EQ(platform::CellAttr(18, r.row), r.bracket);
+        EXPECT_EQ(platform::CellAttr(80, r.row), r.bracket);
+        ExpectAttributes(r.row, 19, 79, Label);
+    }
+}
+
+TEST_F(EntryScreenTest, RowFiveHoldsTheSysOpAndMultiLineBoxes) {
+    EXPECT_EQ(RowText(5), "      SysOp Name [" + std::string(44, ' ') + "]  MultiLine [   ]");
+    ExpectAttributes(5, 1, 17, Label);
+    EXPECT_EQ(platform::CellAttr(18, 5), OddBracket);
+    EXPECT_EQ(platform::CellAttr(63, 5), OddBracket);
+    ExpectAttributes(5, 64, 75, Label);
+    EXPECT_EQ(platform::CellAttr(76, 5), OddBracket);
+    EXPECT_EQ(platform::CellAttr(80, 5), OddBracket);
+}
+
+TEST_F(EntryScreenTest, FieldsStandOnTheirRowsInScreenOrder) {
+    struct Place {
+        BbsField field;
+        int row;
+        int column;
+        std::uint8_t attribute;
+    };
+    const Place places[] = {
+        {BbsField::Status, 3, 19, OddValue},          {BbsField::SystemName, 4, 19, EvenValue},
+        {BbsField::SysOpName, 5, 19, OddValue},       {BbsField::MultiLine, 5, 77, OddValue},
+        {BbsField::PhoneNumbers, 6, 19, EvenValue},   {BbsField::BaudRates, 7, 19, OddValue},
+        {BbsField::BbsHours, 8, 19, EvenValue},       {BbsField::BbsLocation, 9, 19, OddValue},
+        {BbsField::AccessTypes, 10, 19, EvenValue},   {BbsField::BbsSoftware, 11, 19, OddValue},
+        {BbsField::ComputerSystem, 12, 19, EvenValue}, {BbsField::Emulation, 13, 19, OddValue},
+        {BbsField::OperatingSystem, 14, 19, EvenValue}, {BbsField::NetworkAddress, 15, 19, OddValue},
+        {BbsField::Internet, 16, 19, EvenValue},      {BbsField::EMail, 17, 19, OddValue},
+        {BbsField::Established, 18, 19, EvenValue},   {BbsField::Information1, 19, 19, OddValue},
+        {BbsField::Information2, 20, 19, EvenValue},  {BbsField::Information3, 21, 19, OddValue},
+        {BbsField::Information4, 22, 19, EvenValue},  {BbsField::Information5, 23, 19, OddValue},
+    };
+    Show(testing::SampleRecord(7));
+    for (const Place& place : places) {
+        const std::string value = FieldText(CurrentEntry, place.field);
+        SCOPED_TRACE(value);
+        const int width = place.column == 77 ? 3 : place.field == BbsField::SysOpName ? 44 : 61;
+        std::string expected = value + std::string(static_cast<std::size_t>(width) - value.size(), ' ');
+        EXPECT_EQ(RowText(place.row, place.column, place.column + width - 1), expected);
+        ExpectAttributes(place.row, place.column, place.column + width - 1, place.attribute);
+    }
+    EXPECT_EQ(RowText(5, 63, 76), "]  MultiLine [");
+}
+
+TEST_F(EntryScreenTest, FullWidthFieldsLeaveTheNextRowAndTheFrameAlone) {
+    const std::string full(61, 'W');
+    BbsRecord record = testing::SampleRecord(1);
+    record = WithField(record, BbsField::Status, full);
+    record = WithField(record, BbsField::Information5, full);
+    Show(record);
+    EXPECT_EQ(RowText(3, 18, 80), "[" + full + "]");
+    ExpectAttributes(3, 19, 79, OddValue);
+    EXPECT_EQ(RowText(4, 1, 30), "     System Name [SystemName 1");
+    EXPECT_EQ(RowText(23, 18, 80), "[" + full + "]");
+    EXPECT_EQ(RowText(24), std::string(80, '\xC4')) << "no scroll after row 23";
+    ExpectAttributes(24, 1, 80, Rule);
+    EXPECT_EQ(RowText(1, 1, 5), std::string(5, '\xB1'));
+}
+
+TEST_F(EntryScreenTest, LongSysOpNameCoversItsBracketButNotTheMultiLineBox) {
+    Show(WithField(WithField(testing::SampleRecord(1), BbsField::SysOpName, std::string(45, 'N')), BbsField::MultiLine,
+                   "2"));
+    EXPECT_EQ(RowText(5, 18, 80), "[" + std::string(45, 'N') + "  MultiLine [2  ]");
+    ExpectAttributes(5, 19, 63, OddValue);
+    ExpectAttributes(5, 64, 75, Label);
+    EXPECT_EQ(platform::CellAttr(76, 5), OddBracket);
+    ExpectAttributes(5, 77, 79, OddValue);
+}
+
+TEST_F(EntryScreenTest, ShortValuesAfterLongOnesLeaveNoTrace) {
+    BbsRecord longOne;
+    for (const BbsFieldLayout& layout : BbsRecordLayout)
+        SetFieldText(longOne, layout.field, std::string(layout.capacity, 'L'));
+    BbsRecord shortOne;
+    SetFieldText(shortOne, BbsField::SystemName, "Tiny");
+    SetFieldText(shortOne, BbsField::SysOpName, "Al");
+    SetFieldText(shortOne, BbsField::MultiLine, "1");
+
+    Show(longOne);
+    Show(shortOne);
+    const platform::VideoBytes afterLong = platform::VideoMemory();
+
+    DrawMainFrame();
+    Show(shortOne);
+    EXPECT_TRUE(afterLong == platform::VideoMemory()) << "the screen differs from a fresh draw of the short entry";
+    EXPECT_EQ(RowText(5, 18, 80), "[Al" + std::string(42, ' ') + "]  MultiLine [1  ]");
+}
+
+TEST_F(EntryScreenTest, CounterShowsTheEntryAndTheCount) {
+    struct CounterCase {
+        std::int16_t record;
+        const char* count;
+        std::string row2;  // columns 65-80
+    };
+    const std::string rule = "\xC4";
+    const CounterCase cases[] = {
+        {0, "01", "BBS 01 of 01" + rule + rule + rule + rule},
+        {99, "120", "BBS 100 of 120" + rule + rule},
+        {2, "27", "BBS 03 of 27" + rule + rule + rule + rule},
+    };
+    for (const CounterCase& c : cases) {
+        SCOPED_TRACE(c.row2);
+        CurrentRecord = c.record;
+        RecordCountText = c.count;
+        Show(testing::SampleRecord(1));
+        EXPECT_EQ(RowText(2, 65, 80), c.row2);
+        ExpectAttributes(2, 65, 64 + static_cast<int>(c.row2.find('\xC4')), Label);
+        EXPECT_EQ(RowText(2, 1, 64), std::string(64, '\xC4'));
+    }
+}
+
+TEST_F(EntryScreenTest, CounterLongerThanItsRoomIsCoveredByTheStatusField) {
+    CurrentRecord = 32766;
+    RecordCountText = "65535";
+    Show(WithField(BbsRecord{}, BbsField::Status, "ab"));
+    EXPECT_EQ(RowText(2, 65, 80), "BBS 32767 of 65\xC4");
+    EXPECT_EQ(RowText(3, 18, 80), "[ab" + std::string(59, ' ') + "]");
+    ExpectAttributes(3, 19, 79, OddValue);
+}
+
+TEST_F(EntryScreenTest, BellInAFieldRingsEachTimeTheEntryIsDrawn) {
+    const BbsRecord record = WithField(testing::SampleRecord(1), BbsField::Internet, "ring\x07here");
+    Show(record);
+    EXPECT_EQ(pc_.Bells(), 1);
+    Show(record);
+    EXPECT_EQ(pc_.Bells(), 2);
+    EXPECT_EQ(RowText(16, 19, 27), "ringhere ");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,205 @@
+#include "app/viewer.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/bbs_record.h"
+#include "app/viewer_state.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/video_bios.h"
+#include "platform/video_memory.h"
+#include "viewer_fixture.h"
+
+namespace app {
+namespace {
+
+using testing::RowText;
+using testing::RunProgram;
+using testing::ScreenHolds;
+using testing::WriteSampleFile;
+
+enum Scan : std::uint8_t { F1 = 59, F2 = 60, F4 = 62, Home = 71, Up = 72, PgUp = 73, Left = 75, End = 79, PgDn = 81 };
+constexpr std::uint8_t Enter = 13, Esc = 27;
+
+// The Status value shown, which for the sample records names the entry.
+std::string ShownStatus() {
+    std::string text = RowText(3, 19, 79);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string Counter() { return RowText(2, 65, 79); }
+
+class ViewerLoopTest : public testing::ViewerTest {
+protected:
+    // Runs the program on the NSW file with the keys after the menu's Enter;
+    // gives what the Status row showed before each of them and at the end.
+    std::vector<std::string> StatusBeforeEachKey(const std::vector<platform::PcKey>& keys) {
+        std::vector<std::string> shown;
+        testing::WatchingBackend watcher(pc_, [&](int wait) {
+            if (wait >= 1) shown.push_back(ShownStatus());
+        });
+        pc_.Key(Enter);
+        for (const platform::PcKey& key : keys) pc_.Script(key);
+        const testing::ProgramEnd end = RunProgram({"-SNSW"});
+        EXPECT_FALSE(end.terminated);
+        return shown;
+    }
+};
+
+platform::PcKey Extended(std::uint8_t scan) { return {0, scan}; }
+platform::PcKey Plain(char character) { return {static_cast<std::uint8_t>(character), 0}; }
+
+TEST_F(ViewerLoopTest, PagingWrapsAtBothEndsAndOtherKeysKeepTheEntry) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    const std::vector<std::string> shown = StatusBeforeEachKey({
+        Extended(PgUp), Extended(PgUp), Extended(PgDn), Extended(PgDn), Extended(End), Extended(Home),
+        Extended(F4), Extended(Left), Extended(Up), Plain('x'), Plain('1'), Extended(Home), Extended(End),
+        Extended(End),
+    });
+    const std::vector<std::string> expected = {
+        "Status 1", "Status 3", "Status 2", "Status 3", "Status 1", "Status 3", "Status 1", "Status 1",
+        "Status 1", "Status 1", "Status 1", "Status 1", "Status 1", "Status 3", "Status 3",
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Counter(), "BBS 03 of 03\xC4\xC4\xC4");
+}
+
+TEST_F(ViewerLoopTest, SingleEntryStaysOnEveryPagingKey) {
+    WriteSampleFile("nsw-bbs.dat", 1);
+    const std::vector<std::string> shown =
+        StatusBeforeEachKey({Extended(PgUp), Extended(PgDn), Extended(End), Extended(Home)});
+    EXPECT_EQ(shown, std::vector<std::string>(5, "Status 1"));
+    EXPECT_EQ(Counter(), "BBS 01 of 01\xC4\xC4\xC4");
+}
+
+TEST_F(ViewerLoopTest, EveryKeyReadsTheRecordFromTheFileAgain) {
+    WriteSampleFile("nsw-bbs.dat", 1);
+    const std::vector<platform::PcKey> keys = {Extended(F4), Extended(Home), Extended(End), Extended(PgUp),
+                                               Extended(PgDn), Extended(Left), Plain('x'), Plain(Enter)};
+    std::vector<std::string> shown;
+    testing::WatchingBackend watcher(pc_, [&](int wait) {
+        if (wait < 1) return;
+        shown.push_back(ShownStatus());
+        // Another node edits the entry while the viewer waits for a key.
+        BbsRecord changed = testing::SampleRecord(1);
+        SetFieldText(changed, BbsField::Status, "Changed " + std::to_string(wait));
+        testing::WriteFile("nsw-bbs.dat", testing::Bytes(changed));
+    });
+    pc_.Key(Enter);
+    for (const platform::PcKey& key : keys) pc_.Script(key);
+    RunProgram({"-SNSW"});
+    ASSERT_EQ(shown.size(), keys.size() + 1);
+    EXPECT_EQ(shown[0], "Status 1");
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], "Changed " + std::to_string(i)) << "key " << i;
+}
+
+TEST_F(ViewerLoopTest, StartUpShowsTheMenuOverTheShadedBackdrop) {
+    WriteSampleFile("nsw-bbs.dat", 1);
+    RunProgram({});
+    EXPECT_EQ(platform::CellChar(1, 1), 177);
+    EXPECT_EQ(platform::CellAttr(1, 1), 7);
+    EXPECT_EQ(platform::CellChar(80, 25), 177);
+    EXPECT_EQ(platform::CellAttr(80, 25), 7);
+    EXPECT_EQ(RowText(1), std::string(80, '\xB1')) << "the screen did not scroll";
+    EXPECT_FALSE(platform::CursorVisible());
+    EXPECT_EQ(platform::FileOpenMode, 0x42);
+    EXPECT_FALSE(platform::RecordFileIsOpen(DataFile));
+}
+
+void ExpectClearedScreenWithCursorHome() {
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(RowText(row), std::string(80, ' ')) << "row " << row;
+        for (int column = 1; column <= 80; ++column) ASSERT_EQ(platform::CellAttr(column, row), 7);
+    }
+    EXPECT_TRUE(platform::CursorVisible());
+    EXPECT_EQ(platform::CursorScreenColumn(), 1);
+    EXPECT_EQ(platform::CursorScreenRow(), 1);
+}
+
+TEST_F(ViewerLoopTest, EscEndsTheProgramOnAClearScreen) {
+    WriteSampleFile("nsw-bbs.dat", 2);
+    pc_.Key(Enter);
+    pc_.ExtendedKey(PgDn);
+    pc_.Key(Esc);
+    const testing::ProgramEnd end = RunProgram({"-SNSW"});
+    EXPECT_TRUE(end.terminated);
+    EXPECT_EQ(end.exitCode, 0);
+    ExpectClearedScreenWithCursorHome();
+    EXPECT_FALSE(platform::RecordFileIsOpen(DataFile));
+}
+
+TEST_F(ViewerLoopTest, EscInTheFirstMenuEndsWithoutOpeningAFile) {
+    pc_.ExtendedKey(PgDn);  // the menu ignores it
+    pc_.Key(Esc);
+    const testing::ProgramEnd end = RunProgram({"-SNSW"});
+    EXPECT_TRUE(end.terminated);
+    EXPECT_EQ(end.exitCode, 0);
+    ExpectClearedScreenWithCursorHome();
+    EXPECT_EQ(DataFileName, "");
+    EXPECT_FALSE(platform::RecordFileIsOpen(DataFile));
+}
+
+TEST_F(ViewerLoopTest, F2ThenEscReopensTheSameFileAtItsFirstEntry) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    const std::vector<std::string> shown = StatusBeforeEachKey({Extended(End), Extended(F2), Plain(Esc)});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 3", "Status 3", "Status 1"}));
+    EXPECT_NE(RowText(1).find(" \xFE\xFE\xFE New South Wales TALQUIRE \xFE\xFE\xFE "), std::string::npos);
+    EXPECT_EQ(Counter(), "BBS 01 of 03\xC4\xC4\xC4");
+}
+
+TEST_F(ViewerLoopTest, F2SwitchesToTheChosenStatesFile) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    BbsRecord victorian = testing::SampleRecord(1);
+    SetFieldText(victorian, BbsField::Status, "From Victoria");
+    testing::WriteFile("vic-bbs.dat", testing::Bytes(victorian) + testing::Bytes(victorian));
+    // The menu opens where it was left: on NSW, one row below Victoria.
+    StatusBeforeEachKey({Extended(PgDn), Extended(F2), Extended(Up), Plain(Enter)});
+    EXPECT_EQ(ShownStatus(), "From Victoria");
+    EXPECT_EQ(Counter(), "BBS 01 of 02\xC4\xC4\xC4");
+    EXPECT_NE(RowText(1).find(" Victorian TALQUIRE "), std::string::npos);
+    EXPECT_EQ(CurrentState, 5);
+}
+
+TEST_F(ViewerLoopTest, F2ToAStateWithoutItsFileEndsWithTheErrorScreen) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    pc_.Key(Enter);
+    pc_.ExtendedKey(F2);
+    pc_.ExtendedKey(Up);
+    pc_.Key(Enter);
+    const testing::ProgramEnd end = RunProgram({"-SNSW"});
+    EXPECT_TRUE(end.terminated);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_TRUE(ScreenHolds("Error: Input File not found ..."));
+    EXPECT_TRUE(platform::CursorVisible());
+}
+
+TEST_F(ViewerLoopTest, MissingDataFileAtStartUpEndsWithTheErrorScreen) {
+    pc_.Key(Enter);
+    const testing::ProgramEnd end = RunProgram({"-STAS"});
+    EXPECT_TRUE(end.terminated);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(DataFileName, "tas-bbs.dat");
+    EXPECT_TRUE(ScreenHolds("Error: Input File not found ..."));
+}
+
+TEST_F(ViewerLoopTest, F1ShowsHelpAndTheEntryComesBack) {
+    WriteSampleFile("nsw-bbs.dat", 2);
+    bool helpShown = false;
+    testing::WatchingBackend watcher(pc_, [&](int wait) {
+        if (wait == 3) helpShown = ScreenHolds(" This Help!");
+    });
+    pc_.Key(Enter);
+    pc_.ExtendedKey(PgDn);
+    pc_.ExtendedKey(F1);
+    pc_.Key(Esc);
+    RunProgram({"-SNSW"});
+    EXPECT_TRUE(helpShown);
+    EXPECT_FALSE(ScreenHolds(" This Help!"));
+    EXPECT_EQ(ShownStatus(), "Status 2");
+}
+
+}  // namespace
+}  // namespace app

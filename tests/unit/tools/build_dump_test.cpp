@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/bbs_record.h"
+#include "tool_fixture.h"
+#include "tools/csv.h"
+#include "tools/dat_build.h"
+#include "tools/dat_dump.h"
+#include "tools/dat_file.h"
+
+namespace {
+
+using tools_test::ScratchDir;
+
+std::string Header() {
+    std::string header;
+    for (const auto& layout : app::BbsRecordLayout) header += (header.empty() ? "" : ",") + std::string(layout.name);
+    return header + "\n";
+}
+
+// One row with every field given, quoted as CSV needs.
+std::string Row(const std::vector<std::string>& values) {
+    std::string row;
+    for (std::size_t i = 0; i < values.size(); ++i) row += (i ? "," : "") + tools::CsvField(values[i]);
+    return row + "\n";
+}
+
+std::vector<std::string> Plain(std::size_t count = app::BbsFieldCount) {
+    std::vector<std::string> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = "v" + std::to_string(i);
+    return values;
+}
+
+TEST(Csv, QuotedFieldsHoldCommasQuotesAndLineBreaks) {
+    const auto table = tools::ParseCsv("a,\"b,\"\"c\"\"\",\"d\r\ne\"\r\n\"\",f\nlast");
+    ASSERT_EQ(table.error, "");
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[0].fields, (std::vector<std::string>{"a", "b,\"c\"", "d\r\ne"}));
+    EXPECT_EQ(table.rows[1].line, 3u);  // the row after a two-line field
+    EXPECT_EQ(table.rows[1].fields, (std::vector<std::string>{"", "f"}));
+    EXPECT_EQ(table.rows[2].fields, (std::vector<std::string>{"last"}));
+}
+
+TEST(Csv, MalformedQuotingIsAnErrorOnItsLine) {
+    struct Case {
+        const char* text;
+        std::size_t line;
+    };
+    for (const Case& c : {Case{"a\n\"open,b\nc\n", 2}, Case{"a\n\"x\"y,b\n", 2}, Case{"a\nx\"y\n", 2}}) {
+        const auto table = tools::ParseCsv(c.text);
+        EXPECT_NE(table.error, "") << c.text;
+        EXPECT_EQ(table.errorLine, c.line) << c.text;
+    }
+}
+
+TEST(BuildDump, EveryAwkwardValueComesBackExactly) {
+    std::vector<std::string> values = Plain();
+    auto set = [&](app::BbsField field, std::string value) { values[static_cast<std::size_t>(field)] = std::move(value); };
+    set(app::BbsField::Status, "He said \"online\"");
+    set(app::BbsField::SystemName, "Bits, Bytes, and Baud");
+    set(app::BbsField::SysOpName, std::string(45, 'S'));
+    set(app::BbsField::MultiLine, "Yes");
+    set(app::BbsField::Established, "");
+    set(app::BbsField::PhoneNumbers, "  leading and trailing blanks  ");
+    set(app::BbsField::BaudRates, "Café Résumé Ça Ñandú über");
+    set(app::BbsField::BbsHours, "╔═╗║╚╝░▒▓█■ ½¼ ß π ⌂");
+    set(app::BbsField::BbsLocation, std::string(60, 'L') + "é");
+    set(app::BbsField::AccessTypes, "\"");
+    set(app::BbsField::Internet, ",\",\"");
+    const std::string csv = Header() + Row(values) + Row(Plain());
+
+    const tools::BuildResult built = tools::BuildRecords(csv);
+    ASSERT_EQ(built.errors, std::vector<std::string>{});
+    ASSERT_EQ(built.records.size(), 2u);
+    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::BbsLocation), std::string(60, 'L') + "\x82");
+    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::BbsHours).substr(0, 3), "\xC9\xCD\xBB");
+
+    const std::string dumped = tools::DumpRecords(built.records, tools::DumpFormat::Csv);
+    EXPECT_EQ(dumped, csv);
+    const auto table = tools::ParseCsv(dumped);
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[1].fields, values);
+}
+
+TEST(BuildDump, HeaderColumnsMayComeInAnyOrder) {
+    std::string header;
+    for (auto it = app::BbsRecordLayout.rbegin(); it != app::BbsRecordLayout.rend(); ++it)
+        header += (header.empty() ? "" : ",") + std::string(it->name);
+    std::vector<std::string> values = Plain();
+    const auto built = tools::BuildRecords("\xEF\xBB\xBF" + header + "\n" + Row(values));
+    ASSERT_EQ(built.errors, std::vector<std::string>{});
+    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::Status), "v21");
+    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::Information5), "v0");
+}
+
+TEST(BuildDump, JsonAndTextShowTheSameValues) {
+    std::vector<std::string> values = Plain();
+    values[0] = "say \"hi\" \\ é";
+    values[1] = "Wombat Hollow";
+    const auto built = tools::BuildRecords(Header() + Row(values));
+    ASSERT_EQ(built.errors, std::vector<std::string>{});
+
+    const std::string json = tools::DumpRecords(built.records, tools::DumpFormat::Json);
+    EXPECT_NE(json.find("\"Status\": \"say \\\"hi\\\" \\\\ é\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"Information5\": \"v21\"\n  }\n]"), std::string::npos) << json;
+    EXPECT_EQ(tools::DumpRecords({}, tools::DumpFormat::Json), "[]\n");
+
+    const std::string text = tools::DumpRecords(built.records, tools::DumpFormat::Text);
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find("System Name"))),
+              "BBS 01 of 01\n  Status            say \"hi\" \\ é\n  System Name       Wombat Hollow");
+}
+
+struct BadInput {
+    const char* name;
+    std::string csv;
+    std::string expected;  // part of the error
+};
+
+class BuildErrors : public ScratchDir, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BuildErrors, NameThePlaceAndLeaveTheOutputAlone) {
+    const auto input = Put("in.csv", GetParam().csv);
+    const std::string before = "old contents \x01\x02\x03";
+    const auto output = Put("out.dat", before);
+
+    const auto run = Tool({"build", input.string(), "-o", output.string()});
+    EXPECT_EQ(run.code, tools::ExitFaults);
+    EXPECT_NE(run.err.find(GetParam().expected), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(output), before);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "out.dat"}));
+}
+
+std::vector<std::string> With(app::BbsField field, std::string value) {
+    std::vector<std::string> values = Plain();
+    values[static_cast<std::size_t>(field)] = std::move(value);
+    return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildErrors,
+    ::testing::Values(
+        BadInput{"TooLong", Header() + Row(Plain()) + Row(With(app::BbsField::SystemName, std::string(62, 'x'))),
+                 "line 3 (entry 2), SystemName: 62 characters, the field holds 61"},
+        BadInput{"TooLongMultiLine", Header() + Row(With(app::BbsField::MultiLine, "1234")),
+                 "line 2 (entry 1), MultiLine: 4 characters, the field holds 3"},
+        BadInput{"NotCp437", Header() + Row(With(app::BbsField::SysOpName, "Price: 5€")),
+                 "line 2 (entry 1), SysOpName: character U+20AC (€) has no place in code page 437 (character 9)"},
+        BadInput{"NotUtf8", Header() + Row(With(app::BbsField::Status, "caf\xE9")),
+                 "line 2 (entry 1), Status: the text is not valid UTF-8"},
+        BadInput{"LineBreakInField", Header() + Row(With(app::BbsField::Information1, "two\nlines")) + Row(Plain()),
+                 "line 2 (entry 1), Information1: control character 10"},
+        BadInput{"RowAfterLineBreak", Header() + Row(With(app::BbsField::Information1, "two\nlines")) +
+                                          Row(With(app::BbsField::EMail, std::string(62, 'e'))),
+                 "line 4 (entry 2), EMail: 62 characters"},
+        BadInput{"ShortRow", Header() + "a,b,c\n", "line 2 (entry 1): 3 values, the header names 22"},
+        BadInput{"UnknownColumn", "Status,Colour\n", "line 1: \"Colour\" is not a field name"},
+        BadInput{"MissingColumn", "Status\nx\n", "line 1: the header lacks SystemName"},
+        BadInput{"OpenQuote", Header() + "\"never closed\n", "line 2: a quoted field opened on line 2 never closes"},
+        BadInput{"Empty", "", "line 1: no header row"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ScratchDir, BuildReplacesTheOutputWholeAndLeavesNothingBeside) {
+    const auto input = Put("in.csv", Header() + Row(Plain()) + Row(Plain()));
+    const auto output = Put("out.dat", "old");
+    ::chmod(output.c_str(), 0640);
+
+    const auto run = Tool({"build", input.string(), "-o", output.string()});
+    ASSERT_EQ(run.code, tools::ExitOk) << run.err;
+    EXPECT_EQ(Slurp(output).size(), 2 * app::BbsRecordSize);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "out.dat"}));
+    struct stat info {};
+    ::stat(output.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(ScratchDir, AnOutputThatCannotBeReplacedIsAFileErrorAndLeavesNoTemporary) {
+    const auto input = Put("in.csv", Header() + Row(Plain()));
+    std::filesystem::create_directory(dir / "taken.dat");
+    Put("taken.dat/keep", "x");
+
+    const auto run = Tool({"build", input.string(), "-o", (dir / "taken.dat").string()});
+    EXPECT_EQ(run.code, tools::ExitFiles);
+    EXPECT_NE(run.err.find("taken.dat"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "taken.dat"}));
+    EXPECT_EQ(Slurp(dir / "taken.dat/keep"), "x");
+
+    EXPECT_EQ(Tool({"build", (dir / "missing.csv").string(), "-o", (dir / "x.dat").string()}).code, tools::ExitFiles);
+}
+
+TEST_F(ScratchDir, DumpReadsWholeRecordsAndNotesTheRest) {
+    std::vector<app::BbsRecord> records(2);
+    app::SetFieldText(records[1], app::BbsField::SystemName, "Second \x82");
+    const auto file = Put("x.dat", tools::JoinRecords(records) + std::string(70, '\xFF'));
+
+    const auto run = Tool({"dump", file.string(), "--format", "csv"});
+    EXPECT_EQ(run.code, tools::ExitOk);
+    EXPECT_EQ(run.out, Header() + std::string(21, ',') + "\n,Second é" + std::string(20, ',') + "\n");
+    EXPECT_NE(run.err.find("70 bytes after the last record ignored"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "app/bbs_record.h"
+#include "tool_fixture.h"
+#include "tools/dat_file.h"
+#include "tools/nodelist_import.h"
+
+namespace {
+
+using tools_test::ScratchDir;
+
+int StateIndex(std::string_view code) {
+    for (std::size_t i = 0; i < tools::StateFiles.size(); ++i)
+        if (tools::StateFiles[i].code == code) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(StateOfLocation, KnowsTheWaysNodelistsNameAState) {
+    struct Case {
+        const char* location;
+        const char* state;  // "" for none
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Sydney_NSW", "NSW"},
+             {"Armidale_NSW_Australia", "NSW"},
+             {"Port_Macquarie_New_South_Wales", "NSW"},
+             {"Hawthorndene_Sth_Aust", "SA"},
+             {"Adelaide_South_Australia", "SA"},
+             {"Perth_W.A.", "WA"},
+             {"Bunbury_Western_Australia", "WA"},
+             {"Queensland_OZ", "QLD"},
+             {"Cairns_Qld", "QLD"},
+             {"Ballarat_Victoria", "VIC"},
+             {"Mt_Eliza_Vic", "VIC"},
+             {"Hobart_Tas", "TAS"},
+             {"Launceston_Tasmania", "TAS"},
+             {"Darwin_NT", "NT"},
+             {"Alice_Springs_Northern_Territory", "NT"},
+             {"Conder_ACT", "ACT"},
+             {"Canberra", "ACT"},
+             {"Wellington_NZ", ""},
+             {"Christchurch_New_Zealand", ""},
+             {"Tacloban_Philippines", ""},
+             {"Seattle_WA_USA", ""},
+             {"Sunshine", ""},
+             {"Dunedin", ""},
+         }) {
+        EXPECT_EQ(tools::StateOfLocation(c.location), StateIndex(c.state)) << c.location;
+    }
+    bool several = false;
+    EXPECT_EQ(tools::StateOfLocation("Qld_NSW(ACT)_Vic(Tas)_MiscBits", &several), StateIndex("QLD"));
+    EXPECT_TRUE(several);
+    EXPECT_EQ(tools::StateOfLocation("Sydney_NSW", &several), StateIndex("NSW"));
+    EXPECT_FALSE(several);
+}
+
+constexpr std::string_view Nodelist =
+    ";A Test nodelist\r\n"
+    ";\r\n"
+    "Zone,1,North_America,Kitchener_ON,Zone_One,-Unpublished-,300,CM\r\n"
+    ",101,Rainy_City_BBS,Seattle_WA,Pat_Rain,1-206-555-0100,9600,CM,V32b\r\n"
+    "Zone,3,Australia_NZ_PNG,Sydney_NSW,Zed_Coordinator,-Unpublished-,300,CM,INA:z3.example.net,IBN,ITN:60177\r\n"
+    ";\r\n"
+    "Region,54,Terra_Australis,Qld_NSW_Vic,Rae_Gion,-Unpublished-,300,CM\r\n"
+    "Host,640,Net_Forty,Toowoomba_Qld,Hoss_Tee,61-7-5550-0001,9600,CM,V32b,V42b,XA\r\n"
+    "Hub,100,The_Hub,Perth_W.A.,Hub_Bub,61-8-5550-0002,14400,V32b,IBN:hub.example.net:24555\r\n"
+    "Pvt,200,Hidden_Valley,Hawthorndene_Sth_Aust,Priv_Ate,-Unpublished-,300,MO,IEM:sysop@valley.example\r\n"
+    "Hold,300,On_Ice,Wellington_NZ,Kiwi_Fruit,-Unpublished-,300,CM\r\n"
+    "Down,400,Offline_BBS,Hobart_Tas,Dee_Own,61-3-7010-0003,2400\r\n"
+    ",500,A_System_With_A_Name_So_Long_That_It_Cannot_Fit_In_Sixty_One_Characters,Darwin_NT,Long_Name,-Unpublished-,300,CM\r\n"
+    ",600,Stateside,Tacoma_WA_USA,Yank_Ee,-Unpublished-,300,CM\r\n"
+    "Boss,1:2/3\r\n"
+    "\x1A";
+
+TEST(ImportNodelist, SortsZoneThreeSystemsIntoStates) {
+    const tools::ImportSummary summary = tools::ImportNodelist(Nodelist);
+    EXPECT_EQ(summary.systems, 11u);
+    EXPECT_EQ(summary.imported, 7u);
+    EXPECT_EQ(summary.outsideZone3, 2u);       // the Seattle_WA system among them
+    EXPECT_EQ(summary.outsideAustralia, 2u);   // Wellington_NZ, Tacoma_WA_USA
+    EXPECT_EQ(summary.unreadable, 1u);
+    EXPECT_EQ(summary.severalStates, 1u);
+    EXPECT_EQ(summary.valuesCut, 1u);
+
+    auto only = [&](std::string_view code) {
+        const auto& records = summary.states[static_cast<std::size_t>(StateIndex(code))];
+        return records;
+    };
+    auto field = [](const app::BbsRecord& record, app::BbsField f) { return app::FieldText(record, f); };
+
+    ASSERT_EQ(only("WA").size(), 1u);  // the Perth hub, never the Seattle or Tacoma systems
+    const auto& hub = only("WA")[0];
+    EXPECT_EQ(field(hub, app::BbsField::Status), "Hub");
+    EXPECT_EQ(field(hub, app::BbsField::SystemName), "The Hub");
+    EXPECT_EQ(field(hub, app::BbsField::NetworkAddress), "3:640/100");
+    EXPECT_EQ(field(hub, app::BbsField::BaudRates), "14400 V32b");
+    EXPECT_EQ(field(hub, app::BbsField::BbsHours), "");
+    EXPECT_EQ(field(hub, app::BbsField::Internet), "hub.example.net (binkp:24555)");
+
+    ASSERT_EQ(only("NSW").size(), 1u);
+    const auto& zone = only("NSW")[0];
+    EXPECT_EQ(field(zone, app::BbsField::Status), "Zone");
+    EXPECT_EQ(field(zone, app::BbsField::NetworkAddress), "3:3/0");
+    EXPECT_EQ(field(zone, app::BbsField::Internet), "z3.example.net (binkp, telnet:60177)");
+    EXPECT_EQ(field(zone, app::BbsField::SysOpName), "Zed Coordinator");
+
+    ASSERT_EQ(only("QLD").size(), 2u);
+    EXPECT_EQ(field(only("QLD")[0], app::BbsField::Status), "Region");
+    EXPECT_EQ(field(only("QLD")[0], app::BbsField::NetworkAddress), "3:54/0");
+    const auto& host = only("QLD")[1];
+    EXPECT_EQ(field(host, app::BbsField::Status), "Host");
+    EXPECT_EQ(field(host, app::BbsField::NetworkAddress), "3:640/0");
+    EXPECT_EQ(field(host, app::BbsField::PhoneNumbers), "61-7-5550-0001");
+    EXPECT_EQ(field(host, app::BbsField::BaudRates), "9600 V32b V42b");
+    EXPECT_EQ(field(host, app::BbsField::BbsHours), "24 hours");
+    EXPECT_EQ(field(host, app::BbsField::BbsLocation), "Toowoomba Qld");
+    EXPECT_EQ(field(host, app::BbsField::Information1), "Nodelist flags: XA");
+
+    ASSERT_EQ(only("SA").size(), 1u);
+    EXPECT_EQ(field(only("SA")[0], app::BbsField::Status), "Private");
+    EXPECT_EQ(field(only("SA")[0], app::BbsField::EMail), "sysop@valley.example");
+
+    ASSERT_EQ(only("TAS").size(), 1u);
+    EXPECT_EQ(field(only("TAS")[0], app::BbsField::Status), "Down");
+    EXPECT_EQ(field(only("TAS")[0], app::BbsField::NetworkAddress), "3:640/400");
+
+    ASSERT_EQ(only("NT").size(), 1u);
+    EXPECT_EQ(field(only("NT")[0], app::BbsField::Status), "Active");
+    EXPECT_EQ(field(only("NT")[0], app::BbsField::SystemName).size(), 61u);
+    EXPECT_TRUE(only("VIC").empty());
+    EXPECT_TRUE(only("ACT").empty());
+}
+
+TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
+    const auto nodelist = Put("nodelist.txt", std::string(Nodelist));
+    const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
+    ASSERT_EQ(run.code, tools::ExitOk) << run.err;
+    for (const auto& state : tools::StateFiles) EXPECT_TRUE(std::filesystem::exists(dir / state.fileName));
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 2 * app::BbsRecordSize);
+    EXPECT_NE(run.err.find("11 systems, 7 imported, 2 in zone 3 outside Australia, 2 outside zone 3"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("1 values cut to fit"), std::string::npos) << run.err;
+
+    const auto none = Put("foreign.txt", "Zone,3,Z,Auckland_NZ,X,-Unpublished-,300\n");
+    EXPECT_EQ(Tool({"import-nodelist", none.string(), "-o", (dir / "elsewhere").string()}).code, tools::ExitFiles);
+    std::filesystem::create_directory(dir / "elsewhere");
+    EXPECT_EQ(Tool({"import-nodelist", none.string(), "-o", (dir / "elsewhere").string()}).code, tools::ExitFaults);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+}  // namespace

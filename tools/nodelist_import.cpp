@@ -1,0 +1,311 @@
+#include "tools/nodelist_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "tools/cp437_text.h"
+#include "tools/dat_file.h"
+
+namespace tools {
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct StatePhrase {
+    int state;  // index into StateFiles
+    std::array<std::string_view, 3> words;
+};
+
+// How nodelists write the states, in upper case, dots dropped ("W.A." is WA).
+constexpr std::array<StatePhrase, 27> StatePhrases{{
+    {0, {"WA"}}, {0, {"WESTERN", "AUSTRALIA"}}, {0, {"WEST", "AUSTRALIA"}}, {0, {"WESTERN", "AUST"}},
+    {0, {"WEST", "AUST"}}, {0, {"W", "AUST"}},
+    {1, {"SA"}}, {1, {"SOUTH", "AUSTRALIA"}}, {1, {"STH", "AUSTRALIA"}}, {1, {"SOUTH", "AUST"}},
+    {1, {"STH", "AUST"}}, {1, {"S", "AUST"}},
+    {2, {"NT"}}, {2, {"NORTHERN", "TERRITORY"}},
+    {3, {"TAS"}}, {3, {"TASMANIA"}}, {3, {"TASSIE"}},
+    {4, {"VIC"}}, {4, {"VICTORIA"}},
+    {5, {"NSW"}}, {5, {"NEW", "SOUTH", "WALES"}},
+    {6, {"QLD"}}, {6, {"QUEENSLAND"}},
+    {7, {"ACT"}}, {7, {"AUSTRALIAN", "CAPITAL", "TERRITORY"}}, {7, {"CAPITAL", "TERRITORY"}},
+    {7, {"CANBERRA"}},  // the territory's only city, often written alone
+}};
+
+// Countries of zone 3 and beyond whose towns could carry a state's letters
+// ("Seattle_WA_USA").
+constexpr std::array<std::array<std::string_view, 3>, 8> ForeignPhrases{{
+    {"NZ"}, {"NZL"}, {"NEW", "ZEALAND"}, {"USA"}, {"US"}, {"PNG"}, {"PAPUA", "NEW", "GUINEA"}, {"PHILIPPINES"},
+}};
+
+Words LocationWords(std::string_view location) {
+    Words words;
+    std::string word;
+    for (char c : location) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if (c != '.' && c != '\'') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+std::size_t MatchAt(const Words& words, std::size_t at, const std::array<std::string_view, 3>& phrase) {
+    std::size_t n = 0;
+    while (n < phrase.size() && !phrase[n].empty()) {
+        if (at + n >= words.size() || words[at + n] != phrase[n]) return 0;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+int StateOfLocation(std::string_view location, bool* severalStates) {
+    const Words words = LocationWords(location);
+    for (std::size_t at = 0; at < words.size(); ++at)
+        for (const auto& phrase : ForeignPhrases)
+            if (MatchAt(words, at, phrase)) return -1;
+
+    int first = -1;
+    bool several = false;
+    for (std::size_t at = 0; at < words.size();) {
+        std::size_t longest = 0;
+        int state = -1;
+        for (const StatePhrase& phrase : StatePhrases) {
+            const std::size_t n = MatchAt(words, at, phrase.words);
+            if (n > longest) {
+                longest = n;
+                state = phrase.state;
+            }
+        }
+        if (state >= 0) {
+            if (first < 0) first = state;
+            else if (state != first) several = true;
+            at += longest;
+        } else {
+            ++at;
+        }
+    }
+    if (severalStates) *severalStates = several;
+    return first;
+}
+
+namespace {
+
+std::vector<std::string_view> SplitOn(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Underscores stand for blanks in a nodelist's text fields.
+std::string Spaced(std::string_view text) {
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '_', ' ');
+    return out;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<long> Number(std::string_view text) {
+    if (!AllDigits(text) || text.size() > 9) return std::nullopt;
+    return std::stol(std::string(text));
+}
+
+bool LooksLikeHostName(std::string_view text) {
+    return text.find('.') != std::string_view::npos &&
+           std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+           });
+}
+
+constexpr std::array<std::string_view, 25> ModemFlags{
+    "V21", "V22", "V29", "V32", "V32B", "V32T", "V33", "V34", "V42", "V42B", "V90C", "V90S", "X2C",
+    "X2S", "VFC", "HST", "H96", "H14", "H16", "MAX", "PEP", "CSP", "ZYX", "Z19", "MNP",
+};
+
+struct Protocols {
+    std::string host;
+    std::vector<std::string> protocols;
+};
+
+std::string StatusOf(const std::string& keyword) {
+    if (keyword.empty()) return "Active";
+    if (keyword == "PVT") return "Private";
+    if (keyword == "HOLD") return "Hold";
+    if (keyword == "DOWN") return "Down";
+    if (keyword == "HOST") return "Host";
+    if (keyword == "HUB") return "Hub";
+    if (keyword == "REGION") return "Region";
+    return "Zone";
+}
+
+}  // namespace
+
+ImportSummary ImportNodelist(std::string_view text) {
+    ImportSummary summary;
+    // DOS-era lists end in a Ctrl-Z.
+    if (const auto eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
+
+    long zone = 0;
+    long net = 0;
+    std::size_t lineNumber = 0;
+    for (std::string_view line : SplitOn(text, '\n')) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == ';') continue;
+        const std::string where = "line " + std::to_string(lineNumber);
+
+        const std::vector<std::string_view> parts = SplitOn(line, ',');
+        const std::string keyword = parts.size() >= 7 ? Upper(parts[0]) : std::string("?");
+        const std::optional<long> number = parts.size() >= 7 ? Number(parts[1]) : std::nullopt;
+        static constexpr std::array<std::string_view, 8> keywords{"", "ZONE", "REGION", "HOST", "HUB", "PVT", "HOLD", "DOWN"};
+        if (!number || std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
+            ++summary.unreadable;
+            summary.notes.push_back(where + ": not a nodelist entry, skipped");
+            continue;
+        }
+        ++summary.systems;
+        long node = *number;
+        if (keyword == "ZONE") {
+            zone = net = *number;
+            node = 0;
+        } else if (keyword == "REGION" || keyword == "HOST") {
+            net = *number;
+            node = 0;
+        }
+        const std::string address = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
+        const std::string name = Spaced(parts[2]);
+        const std::string location = Spaced(parts[3]);
+        if (zone != 3) {
+            ++summary.outsideZone3;
+            summary.notes.push_back(where + ": " + address + " " + name + ": outside zone 3, skipped");
+            continue;
+        }
+        bool several = false;
+        const int state = StateOfLocation(parts[3], &several);
+        if (state < 0) {
+            ++summary.outsideAustralia;
+            summary.notes.push_back(where + ": " + address + " " + name + " (" + location +
+                                    "): no Australian state in the location, skipped");
+            continue;
+        }
+        if (several) {
+            ++summary.severalStates;
+            summary.notes.push_back(where + ": " + address + " " + name + " (" + location +
+                                    "): names more than one state, placed in " + std::string(StateFiles[state].code));
+        }
+
+        std::string baud(parts[6]);
+        std::string hours;
+        std::string email;
+        std::vector<std::string> otherFlags;
+        std::vector<std::pair<std::string, std::string>> wanted;  // protocol flag, its value
+        std::string namedHost;
+        for (std::size_t f = 7; f < parts.size(); ++f) {
+            const std::string_view flag = parts[f];
+            if (flag.empty()) continue;
+            const std::size_t colon = flag.find(':');
+            const std::string flagName = Upper(flag.substr(0, colon));
+            const std::string value(colon == std::string_view::npos ? std::string_view{} : flag.substr(colon + 1));
+            if (flagName == "CM") {
+                hours = "24 hours";
+            } else if (std::find(ModemFlags.begin(), ModemFlags.end(), flagName) != ModemFlags.end()) {
+                baud += " " + std::string(flag);
+            } else if (flagName == "INA") {
+                if (namedHost.empty()) namedHost = value;
+                wanted.emplace_back("", value);
+            } else if (flagName == "IBN" || flagName == "ITN") {
+                wanted.emplace_back(flagName == "IBN" ? "binkp" : "telnet", value);
+            } else if (flagName == "IEM" && !value.empty()) {
+                if (email.empty()) email = value;
+            } else {
+                otherFlags.emplace_back(flag);
+            }
+        }
+        // A protocol flag without a host means the INA host, or the system
+        // name when that is a host name itself.
+        const std::string defaultHost = !namedHost.empty() ? namedHost
+                                        : LooksLikeHostName(parts[2]) ? std::string(parts[2])
+                                                                       : std::string();
+        std::vector<Protocols> hosts;
+        for (const auto& [protocol, value] : wanted) {
+            std::string host = value;
+            std::string port;
+            if (AllDigits(value)) {
+                host = defaultHost;
+                port = value;
+            } else if (const auto c = value.rfind(':'); c != std::string::npos && AllDigits(value.substr(c + 1))) {
+                host = value.substr(0, c);
+                port = value.substr(c + 1);
+            }
+            if (host.empty()) host = defaultHost;
+            if (host.empty()) continue;
+            auto it = std::find_if(hosts.begin(), hosts.end(), [&](const Protocols& p) { return p.host == host; });
+            if (it == hosts.end()) it = hosts.insert(hosts.end(), Protocols{host, {}});
+            if (!protocol.empty()) it->protocols.push_back(port.empty() ? protocol : protocol + ":" + port);
+        }
+        std::string internet;
+        for (const Protocols& p : hosts) {
+            if (!internet.empty()) internet += "; ";
+            internet += p.host;
+            for (std::size_t i = 0; i < p.protocols.size(); ++i)
+                internet += (i ? ", " : " (") + p.protocols[i] + (i + 1 == p.protocols.size() ? ")" : "");
+        }
+        std::string flagsText;
+        for (const std::string& flag : otherFlags) flagsText += (flagsText.empty() ? "Nodelist flags: " : " ") + flag;
+
+        const std::array<std::pair<app::BbsField, std::string>, 11> values{{
+            {app::BbsField::Status, StatusOf(keyword)},
+            {app::BbsField::SystemName, name},
+            {app::BbsField::SysOpName, Spaced(parts[4])},
+            {app::BbsField::PhoneNumbers, std::string(parts[5])},
+            {app::BbsField::BaudRates, baud},
+            {app::BbsField::BbsHours, hours},
+            {app::BbsField::BbsLocation, location},
+            {app::BbsField::NetworkAddress, address},
+            {app::BbsField::Internet, internet},
+            {app::BbsField::EMail, email},
+            {app::BbsField::Information1, flagsText},
+        }};
+        app::BbsRecord record;
+        for (const auto& [field, value] : values) {
+            std::string stored = Utf8ToCp437Lenient(value);
+            for (char& c : stored)
+                if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+            const std::size_t capacity = app::LayoutOf(field).capacity;
+            if (stored.size() > capacity) {
+                ++summary.valuesCut;
+                summary.notes.push_back(where + ": " + address + " " + name + ": " +
+                                        std::string(app::LayoutOf(field).name) + " cut from " +
+                                        std::to_string(stored.size()) + " to " + std::to_string(capacity) +
+                                        " characters");
+                stored.resize(capacity);
+            }
+            app::SetFieldText(record, field, stored);
+        }
+        summary.states[static_cast<std::size_t>(state)].push_back(record);
+        ++summary.imported;
+    }
+    return summary;
+}
+
+}  // namespace tools

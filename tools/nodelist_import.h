@@ -1,0 +1,34 @@
+#pragma once
+// Turning a FidoNet nodelist into the eight state lists: the systems of
+// zone 3 whose location names an Australian state or territory.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/bbs_record.h"
+
+namespace tools {
+
+// Index into StateFiles of the state a nodelist location names ("Sydney_NSW",
+// "Hawthorndene_Sth_Aust", "Perth_W.A."), or -1. When it names several, the
+// first one named counts and severalStates is set.
+int StateOfLocation(std::string_view location, bool* severalStates = nullptr);
+
+struct ImportSummary {
+    std::array<std::vector<app::BbsRecord>, 8> states;  // in StateFiles order
+    std::size_t systems = 0;            // system lines read
+    std::size_t imported = 0;
+    std::size_t outsideZone3 = 0;
+    std::size_t outsideAustralia = 0;   // zone 3, but no Australian state named
+    std::size_t unreadable = 0;         // lines that are not a nodelist entry
+    std::size_t severalStates = 0;
+    std::size_t valuesCut = 0;
+    std::vector<std::string> notes;     // one line per skipped system, cut value, doubt
+};
+
+ImportSummary ImportNodelist(std::string_view text);
+
+}  // namespace tools
