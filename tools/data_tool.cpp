@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_build.h"
 #include "tools/dat_check.h"
@@ -76,7 +77,7 @@ int Find(const std::string& text, const std::string& directory, std::ostream& ou
         return ExitUsage;
     }
     const FindResult result = FindInStateFiles(needle.text, directory);
-    if (result.missingFiles.size() == StateFiles.size()) {
+    if (result.missingFiles.size() == app::StateTable.size()) {
         err << "talquire-dat: " << directory << ": no state data files (wa-bbs.dat ... act-bbs.dat)\n";
         return ExitFiles;
     }
@@ -95,8 +96,8 @@ int Import(const std::string& nodelist, const std::string& directory, bool verbo
     const ImportSummary summary = ImportNodelist(ReadWholeFile(nodelist));
     if (!std::filesystem::is_directory(directory)) throw FileError(directory + ": not a directory");
     if (summary.imported > 0) {
-        for (std::size_t s = 0; s < StateFiles.size(); ++s) {
-            const auto path = std::filesystem::path(directory) / StateFiles[s].fileName;
+        for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
+            const auto path = std::filesystem::path(directory) / app::StateTable[s].fileName;
             ReplaceFileAtomically(path, JoinRecords(summary.states[s]));
             out << path.string() << ": " << summary.states[s].size()
                 << (summary.states[s].size() == 1 ? " entry\n" : " entries\n");
