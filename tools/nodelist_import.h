@@ -19,7 +19,7 @@ namespace tools {
 int StateOfLocation(std::string_view location, bool* severalStates = nullptr);
 
 struct ImportSummary {
-    std::array<std::vector<app::BbsRecord>, 8> states;  // in app::StateTable order
+    std::array<std::vector<app::BbsRecord>, app::StateCount> states;  // in StateTable order
     std::size_t systems = 0;            // system lines read
     std::size_t imported = 0;
     std::size_t outsideZone3 = 0;
