@@ -26,7 +26,8 @@ constexpr const char* ExitCodesText =
     "  0  success\n"
     "  1  the data is at fault: invalid CSV or values (build), an unsound file\n"
     "     (check), no match (find), no Australian system (import-nodelist)\n"
-    "  2  the command line is wrong\n"
+    "  2  the command line is wrong, or the search text has a character\n"
+    "     code page 437 lacks\n"
     "  3  a file could not be read or written\n";
 
 int Build(const std::string& input, const std::string& output, std::ostream& out, std::ostream& err) {
