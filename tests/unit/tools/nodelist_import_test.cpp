@@ -83,9 +83,8 @@ TEST(ImportNodelist, SortsZoneThreeSystemsIntoStates) {
     EXPECT_EQ(summary.severalStates, 1u);
     EXPECT_EQ(summary.valuesCut, 1u);
 
-    auto only = [&](std::string_view code) {
-        const auto& records = summary.states[static_cast<std::size_t>(StateIndex(code))];
-        return records;
+    auto only = [&](std::string_view code) -> const std::vector<app::BbsRecord>& {
+        return summary.states[static_cast<std::size_t>(StateIndex(code))];
     };
     auto field = [](const app::BbsRecord& record, app::BbsField f) { return app::FieldText(record, f); };
 
