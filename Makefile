@@ -40,25 +40,15 @@ clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
 # Installation, with PREFIX and DESTDIR as usual. `make uninstall` removes
-# exactly the files the last `make install` put in place: their record holds
-# the full paths, DESTDIR included.
+# exactly what the last `make install` put in place: its files, and the
+# directories it had to create.
 PREFIX ?= /usr/local
-INSTALLED := $(BUILD)/installed_files.txt
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	awk -v d="$(DESTDIR)" 'd != "" && index($$0, d "/") != 1 { $$0 = d $$0 } { print }' \
-	    $(BUILD)/install_manifest.txt > $(INSTALLED)
+	DESTDIR="$(DESTDIR)" scripts/install-tree $(BUILD) "$(PREFIX)"
 
-# cmake's manifest leaves DESTDIR out, and other installs (the tests, cpack)
-# rewrite it, so this install keeps its own record with the full paths.
 uninstall:
-	@test -f $(INSTALLED) || { echo "uninstall: no record of an install in $(BUILD)" >&2; exit 1; }
-	@while IFS= read -r f; do \
-	    if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "removed $$f"; fi; \
-	    case "$$f" in */share/doc/talquire/*) rmdir -- "$${f%/*}" 2>/dev/null || true;; esac; \
-	done < $(INSTALLED)
-	rm -f $(INSTALLED)
+	@scripts/uninstall-tree $(BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,8 +1,22 @@
 #pragma once
-// The F3 dialog: lists the state's system names and shows the one picked.
+// The F3 dialog: the system names of every entry of the open data file in a
+// framed popup; the name picked becomes the entry shown. The screen is left
+// as it was found.
+
+#include <array>
+#include <cstdint>
 
 namespace app {
 
+inline constexpr int PickNameCapacity = 45;
+// As many names as the pick list takes; a longer file lists its first 255.
+inline constexpr int PickNameCount = 255;
+
+// The names as counted strings of capacity 45, laid end to end, filled
+// afresh by every PickBbs.
+extern std::array<std::uint8_t, PickNameCount * (PickNameCapacity + 1)> PickNames;
+
+// Overwrites CurrentEntry; on a choice sets CurrentRecord.
 void PickBbs();
 
 }  // namespace app

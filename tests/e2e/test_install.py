@@ -119,5 +119,46 @@ class InstalledTree(unittest.TestCase):
             self.assertRegex(text, rf"(?m)^{section}$")
 
 
+def snapshot(root):
+    """Every directory and file under root, with the contents of the files."""
+    tree = {}
+    for top, dirs, names in os.walk(root):
+        for d in dirs:
+            tree[os.path.relpath(os.path.join(top, d), root) + "/"] = None
+        for name in names:
+            path = os.path.join(top, name)
+            with open(path, "rb") as f:
+                tree[os.path.relpath(path, root)] = f.read()
+    return tree
+
+
+class InstallThenUninstall(unittest.TestCase):
+    """What `make install` and `make uninstall` run, into a scratch DESTDIR that
+    already holds a man1 directory with another program's page."""
+
+    def test_uninstall_leaves_the_tree_as_it_was(self):
+        if not BUILD or not SOURCE:
+            self.skipTest("TALQUIRE_BUILD and TALQUIRE_SOURCE are not set; run through ctest")
+        with tempfile.TemporaryDirectory(prefix="talquire-uninstall-") as scratch:
+            root = os.path.join(scratch, "root")
+            record = os.path.join(scratch, "record.txt")
+            man1 = os.path.join(root, "usr/share/man/man1")
+            os.makedirs(man1)
+            with open(os.path.join(man1, "other.1"), "w") as f:
+                f.write(".TH OTHER 1\n")
+            before = snapshot(root)
+            env = dict(os.environ, DESTDIR=root)
+            scripts = os.path.join(SOURCE, "scripts")
+            subprocess.run([os.path.join(scripts, "install-tree"), BUILD, PREFIX, record],
+                           env=env, check=True, capture_output=True, timeout=120)
+            installed = set(snapshot(root)) - set(before)
+            self.assertIn("usr/bin/talquire", installed)
+            self.assertIn("usr/share/doc/talquire/", installed)
+            subprocess.run([os.path.join(scripts, "uninstall-tree"), BUILD, record],
+                           check=True, capture_output=True, timeout=60)
+            self.assertEqual(snapshot(root), before)
+            self.assertFalse(os.path.exists(record))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

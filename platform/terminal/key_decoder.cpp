@@ -1,0 +1,497 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "platform/terminal/cp437.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr char Esc = '\033';
+
+// ---------------------------------------------------------------------------
+// What the PC keyboard gives for each key
+
+enum class Named : std::uint8_t {
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
+    Tab, Enter, Escape, Backspace,
+    Count
+};
+
+enum Modifier : std::uint8_t { Shift = 1, Alt = 2, Ctrl = 4 };
+
+constexpr PcKey NoCode{0, 0};
+constexpr PcKey Ext(std::uint8_t scan) { return PcKey{0, scan}; }
+
+struct PcCodes {
+    PcKey plain, shift, ctrl, alt;
+};
+
+// The enhanced keyboard BIOS codes, by the modifier the BIOS looks at first:
+// Alt, then Ctrl, then Shift. Shifted cursor keys have no codes of their own.
+constexpr PcCodes NamedCodes[] = {
+    /* F1        */ {Ext(59), Ext(84), Ext(94), Ext(104)},
+    /* F2        */ {Ext(60), Ext(85), Ext(95), Ext(105)},
+    /* F3        */ {Ext(61), Ext(86), Ext(96), Ext(106)},
+    /* F4        */ {Ext(62), Ext(87), Ext(97), Ext(107)},
+    /* F5        */ {Ext(63), Ext(88), Ext(98), Ext(108)},
+    /* F6        */ {Ext(64), Ext(89), Ext(99), Ext(109)},
+    /* F7        */ {Ext(65), Ext(90), Ext(100), Ext(110)},
+    /* F8        */ {Ext(66), Ext(91), Ext(101), Ext(111)},
+    /* F9        */ {Ext(67), Ext(92), Ext(102), Ext(112)},
+    /* F10       */ {Ext(68), Ext(93), Ext(103), Ext(113)},
+    /* F11       */ {Ext(133), Ext(135), Ext(137), Ext(139)},
+    /* F12       */ {Ext(134), Ext(136), Ext(138), Ext(140)},
+    /* Home      */ {Ext(71), Ext(71), Ext(119), Ext(151)},
+    /* Up        */ {Ext(72), Ext(72), Ext(141), Ext(152)},
+    /* PgUp      */ {Ext(73), Ext(73), Ext(132), Ext(153)},
+    /* Left      */ {Ext(75), Ext(75), Ext(115), Ext(155)},
+    /* Right     */ {Ext(77), Ext(77), Ext(116), Ext(157)},
+    /* End       */ {Ext(79), Ext(79), Ext(117), Ext(159)},
+    /* Down      */ {Ext(80), Ext(80), Ext(145), Ext(160)},
+    /* PgDn      */ {Ext(81), Ext(81), Ext(118), Ext(161)},
+    /* Ins       */ {Ext(82), Ext(82), Ext(146), Ext(162)},
+    /* Del       */ {Ext(83), Ext(83), Ext(147), Ext(163)},
+    /* Tab       */ {{9, 15}, Ext(15), Ext(148), Ext(165)},
+    /* Enter     */ {{13, 28}, {13, 28}, {10, 28}, NoCode},
+    /* Esc       */ {{27, 1}, {27, 1}, {27, 1}, NoCode},
+    /* Backspace */ {{8, 14}, {8, 14}, {127, 14}, NoCode},
+};
+static_assert(std::size(NamedCodes) == static_cast<std::size_t>(Named::Count));
+
+// The US keyboard's rows: each character's scan code is the row's first
+// code plus its place in the row. The shifted row shares the codes.
+struct KeyboardRow {
+    std::string_view keys;
+    std::uint8_t firstScan;
+};
+constexpr KeyboardRow KeyboardRows[] = {
+    {"1234567890-=", 2},  {"!@#$%^&*()_+", 2},
+    {"qwertyuiop[]", 16}, {"QWERTYUIOP{}", 16},
+    {"asdfghjkl;'`", 30}, {"ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", 43}, {"|ZXCVBNM<>?", 43},
+    {" ", 57},
+};
+
+std::uint8_t ScanOf(char c) {
+    for (const auto& row : KeyboardRows) {
+        const auto at = row.keys.find(c);
+        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+    }
+    return 0;
+}
+
+// Control characters without a letter: Ctrl+\, Ctrl+], Ctrl+6, Ctrl+-.
+struct ControlKey {
+    std::uint8_t character, scan;
+};
+constexpr ControlKey ControlPunctuation[] = {{28, 43}, {29, 27}, {30, 7}, {31, 12}};
+
+// Alt with the digit row.
+constexpr std::string_view AltDigitRow = "1234567890-=";
+constexpr std::uint8_t AltDigitFirstScan = 120;
+
+// A key as the terminal described it, before it becomes PC codes.
+struct Stroke {
+    bool named = false;
+    std::uint8_t code = 0;  // a Named value, or the typed CP437 character
+    std::uint8_t mods = 0;
+};
+
+Stroke NamedStroke(Named key, std::uint8_t mods = 0) { return {true, static_cast<std::uint8_t>(key), mods}; }
+Stroke CharStroke(std::uint8_t c) { return {false, c, 0}; }
+
+std::optional<PcKey> AltCharacter(std::uint8_t c) {
+    if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>('a' + c - 1);  // Alt wins over Ctrl
+    if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
+    if (c >= 'a' && c <= 'z') return Ext(ScanOf(static_cast<char>(c)));
+    const auto at = AltDigitRow.find(static_cast<char>(c));
+    if (at != std::string_view::npos) return Ext(static_cast<std::uint8_t>(AltDigitFirstScan + at));
+    return std::nullopt;
+}
+
+std::optional<PcKey> ToPcKey(const Stroke& s) {
+    if (s.named) {
+        const PcCodes& codes = NamedCodes[s.code];
+        const PcKey key = (s.mods & Alt) ? codes.alt : (s.mods & Ctrl) ? codes.ctrl : (s.mods & Shift) ? codes.shift : codes.plain;
+        if (key.character == 0 && key.scan == 0) return std::nullopt;
+        return key;
+    }
+    const std::uint8_t c = s.code;
+    if (s.mods & Alt) return AltCharacter(c);
+    if (c == 0) return Ext(3);  // Ctrl+2 / Ctrl+Space
+    if (c <= 26) return PcKey{c, ScanOf(static_cast<char>('a' + c - 1))};
+    for (const auto& k : ControlPunctuation)
+        if (k.character == c) return PcKey{k.character, k.scan};
+    if (c < 0x7F) return PcKey{c, ScanOf(static_cast<char>(c))};
+    return PcKey{c, 0};  // a national character typed as such has no scan code
+}
+
+// ---------------------------------------------------------------------------
+// What terminals send
+
+// xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8).
+// iTerm2 reports Option as Meta, so Meta counts as Alt.
+std::uint8_t ModsOfParameter(int m) {
+    const int bits = m - 1;
+    std::uint8_t mods = static_cast<std::uint8_t>(bits & 7);
+    if (bits & 8) mods |= Alt;
+    return mods;
+}
+constexpr int FirstModifier = 2;
+constexpr int LastModifier = 16;
+
+// In the forms below '#' stands for the key's final letter or number and
+// '_' for the modifier parameter, which is expanded into every value.
+struct LetterKey {
+    char final;
+    Named key;
+};
+constexpr LetterKey LetterKeys[] = {
+    {'A', Named::Up},   {'B', Named::Down}, {'C', Named::Right}, {'D', Named::Left}, {'H', Named::Home},
+    {'F', Named::End},  {'P', Named::F1},   {'Q', Named::F2},    {'R', Named::F3},   {'S', Named::F4},
+};
+constexpr std::string_view LetterForms[] = {
+    "\033O#",     // SS3: F1-F4, application-mode cursor keys
+    "\033[1;_#",  // xterm with modifiers
+    "\033O_#",    // old xterm with modifiers
+    "\033O1;_#",
+};
+
+struct NumberKey {
+    int number;
+    Named key;
+    std::uint8_t mods;
+};
+constexpr NumberKey NumberKeys[] = {
+    {1, Named::Home, 0},  {2, Named::Ins, 0},   {3, Named::Del, 0},   {4, Named::End, 0},
+    {5, Named::PgUp, 0},  {6, Named::PgDn, 0},  {7, Named::Home, 0},  {8, Named::End, 0},
+    {11, Named::F1, 0},   {12, Named::F2, 0},   {13, Named::F3, 0},   {14, Named::F4, 0},
+    {15, Named::F5, 0},   {17, Named::F6, 0},   {18, Named::F7, 0},   {19, Named::F8, 0},
+    {20, Named::F9, 0},   {21, Named::F10, 0},  {23, Named::F11, 0},  {24, Named::F12, 0},
+    // rxvt and the Linux console send Shift+F3-F10 as F13-F20 (Shift+F1 and
+    // Shift+F2 come out as F11 and F12, which cannot be told apart).
+    {25, Named::F3, Shift}, {26, Named::F4, Shift}, {28, Named::F5, Shift}, {29, Named::F6, Shift},
+    {31, Named::F7, Shift}, {32, Named::F8, Shift}, {33, Named::F9, Shift}, {34, Named::F10, Shift},
+};
+struct NumberForm {
+    std::string_view form;
+    std::uint8_t mods;
+};
+constexpr NumberForm NumberForms[] = {
+    {"\033[#~", 0},
+    {"\033[#;_~", 0},           // xterm with modifiers
+    {"\033[#$", Shift},         // rxvt
+    {"\033[#^", Ctrl},
+    {"\033[#@", Ctrl | Shift},
+};
+
+struct SingleSequence {
+    std::string_view bytes;
+    Named key;
+    std::uint8_t mods;
+};
+constexpr SingleSequence SingleSequences[] = {
+    {"\033[A", Named::Up, 0},   {"\033[B", Named::Down, 0}, {"\033[C", Named::Right, 0},
+    {"\033[D", Named::Left, 0}, {"\033[H", Named::Home, 0}, {"\033[F", Named::End, 0},
+    {"\033[Z", Named::Tab, Shift},
+    {"\033\t", Named::Tab, Shift},  // Linux console
+    {"\033OM", Named::Enter, 0},    // keypad Enter in application mode
+    // Linux console F1-F5
+    {"\033[[A", Named::F1, 0}, {"\033[[B", Named::F2, 0}, {"\033[[C", Named::F3, 0},
+    {"\033[[D", Named::F4, 0}, {"\033[[E", Named::F5, 0},
+    // rxvt: Shift+arrows, Ctrl+arrows
+    {"\033[a", Named::Up, Shift},  {"\033[b", Named::Down, Shift},
+    {"\033[c", Named::Right, Shift}, {"\033[d", Named::Left, Shift},
+    {"\033Oa", Named::Up, Ctrl},   {"\033Ob", Named::Down, Ctrl},
+    {"\033Oc", Named::Right, Ctrl},  {"\033Od", Named::Left, Ctrl},
+};
+
+struct Entry {
+    std::string bytes;
+    Stroke stroke;
+};
+
+void ExpandForm(std::string_view form, std::string_view hash, Named key, std::uint8_t mods, std::vector<Entry>& out) {
+    auto fill = [&](std::string_view modifier) {
+        std::string s;
+        for (char c : form) {
+            if (c == '#') s.append(hash);
+            else if (c == '_') s.append(modifier);
+            else s.push_back(c);
+        }
+        return s;
+    };
+    if (form.find('_') == std::string_view::npos) {
+        out.push_back({fill(""), NamedStroke(key, mods)});
+        return;
+    }
+    for (int m = FirstModifier; m <= LastModifier; ++m)
+        out.push_back({fill(std::to_string(m)), NamedStroke(key, static_cast<std::uint8_t>(mods | ModsOfParameter(m)))});
+}
+
+// Every sequence, sorted. No sequence is the beginning of another, so a
+// buffer matches at most one.
+const std::vector<Entry>& SequenceTable() {
+    static const std::vector<Entry> table = [] {
+        std::vector<Entry> t;
+        for (const auto& k : LetterKeys)
+            for (auto form : LetterForms) ExpandForm(form, std::string(1, k.final), k.key, 0, t);
+        for (const auto& k : NumberKeys)
+            for (const auto& f : NumberForms)
+                ExpandForm(f.form, std::to_string(k.number), k.key, static_cast<std::uint8_t>(k.mods | f.mods), t);
+        for (const auto& s : SingleSequences) t.push_back({std::string(s.bytes), NamedStroke(s.key, s.mods)});
+        std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.bytes < b.bytes; });
+        return t;
+    }();
+    return table;
+}
+
+enum class TableResult { None, Partial, Complete };
+
+TableResult MatchTable(std::string_view s, std::size_t& length, Stroke& stroke) {
+    const auto& table = SequenceTable();
+    auto after = std::upper_bound(table.begin(), table.end(), s,
+                                  [](std::string_view v, const Entry& e) { return v < std::string_view(e.bytes); });
+    if (after != table.begin()) {
+        const Entry& candidate = *(after - 1);
+        if (s.starts_with(candidate.bytes)) {
+            length = candidate.bytes.size();
+            stroke = candidate.stroke;
+            return TableResult::Complete;
+        }
+    }
+    if (after != table.end() && std::string_view(after->bytes).starts_with(s)) return TableResult::Partial;
+    return TableResult::None;
+}
+
+// ---------------------------------------------------------------------------
+// The decoder proper
+
+struct Match {
+    std::size_t consumed = 0;  // 0: more bytes are needed
+    std::variant<std::monostate, Stroke, MouseEvent> what;
+};
+
+constexpr Match NeedMore{};
+Match Ignored(std::size_t n) { return {n, std::monostate{}}; }
+
+// A control sequence that is not a key: parameters, intermediates, final.
+// Returns its length, 0 when it is not finished yet, or the length of the
+// well-formed prefix when a byte that cannot belong to it turns up.
+std::size_t ControlSequenceLength(std::string_view s, std::size_t start, bool& finished) {
+    std::size_t i = start;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+    finished = true;
+    if (i == s.size()) {
+        finished = false;
+        return 0;
+    }
+    if (s[i] >= 0x40 && s[i] <= 0x7E) return i + 1;
+    return i;  // broken off: drop what came so far
+}
+
+MouseButton ButtonOf(int cb) {
+    switch (cb & 3) {
+    case 0: return MouseButton::Left;
+    case 1: return MouseButton::Middle;  // xterm numbers middle 1, the PC right 1
+    case 2: return MouseButton::Right;
+    default: return MouseButton::None;
+    }
+}
+
+std::optional<MouseEvent> MouseOf(int cb, int column, int row, bool release) {
+    MouseEvent e;
+    e.column = column;
+    e.row = row;
+    if (cb & 64) {
+        if (cb & 32) return std::nullopt;
+        if ((cb & 3) == 0) e.action = MouseAction::WheelUp;
+        else if ((cb & 3) == 1) e.action = MouseAction::WheelDown;
+        else return std::nullopt;  // sideways wheel
+        return e;
+    }
+    e.button = ButtonOf(cb);
+    if (cb & 32) e.action = MouseAction::Motion;
+    else if (release || e.button == MouseButton::None) e.action = MouseAction::Release;
+    else e.action = MouseAction::Press;
+    return e;
+}
+
+// CSI < Cb ; Cx ; Cy M (press, motion) or m (release).
+Match SgrMouse(std::string_view s, bool timedOut) {
+    bool finished = false;
+    const std::size_t n = ControlSequenceLength(s, 2, finished);
+    if (!finished) return timedOut ? Ignored(s.size()) : NeedMore;
+    const char final = s[n - 1];
+    if (final != 'M' && final != 'm') return Ignored(n);
+    int values[3] = {0, 0, 0};
+    int count = 0;
+    bool digits = false;
+    for (std::size_t i = 3; i + 1 < n; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (count >= 3) return Ignored(n);
+            values[count] = std::min(values[count] * 10 + (c - '0'), 100000);
+            digits = true;
+        } else if (c == ';' && digits) {
+            ++count;
+            digits = false;
+        } else {
+            return Ignored(n);
+        }
+    }
+    if (count != 2 || !digits) return Ignored(n);
+    auto e = MouseOf(values[0], values[1], values[2], final == 'm');
+    if (!e) return Ignored(n);
+    return {n, *e};
+}
+
+// The old encoding, CSI M and three bytes offset by 32, from terminals
+// that do not know SGR reports.
+Match X10Mouse(std::string_view s, bool timedOut) {
+    if (s.size() < 6) return timedOut ? Ignored(s.size()) : NeedMore;
+    const int cb = static_cast<std::uint8_t>(s[3]) - 32;
+    const int column = static_cast<std::uint8_t>(s[4]) - 32;
+    const int row = static_cast<std::uint8_t>(s[5]) - 32;
+    if (cb < 0 || column < 1 || row < 1) return Ignored(6);
+    auto e = MouseOf(cb, column, row, false);
+    if (!e) return Ignored(6);
+    return {6, *e};
+}
+
+int Utf8Length(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool ValidContinuation(std::uint8_t lead, std::size_t index, std::uint8_t b) {
+    if ((b & 0xC0) != 0x80) return false;
+    if (index != 1) return true;
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if (lead == 0xE0) return b >= 0xA0;
+    if (lead == 0xED) return b < 0xA0;
+    if (lead == 0xF0) return b >= 0x90;
+    if (lead == 0xF4) return b < 0x90;
+    return true;
+}
+
+Match DecodeCharacter(std::string_view s, bool timedOut) {
+    const auto lead = static_cast<std::uint8_t>(s[0]);
+    switch (lead) {
+    case 13: return {1, NamedStroke(Named::Enter)};
+    case 9: return {1, NamedStroke(Named::Tab)};
+    case 8:
+    case 127: return {1, NamedStroke(Named::Backspace)};
+    default: break;
+    }
+    if (lead < 0x80) return {1, CharStroke(lead)};
+    const int length = Utf8Length(lead);
+    if (length == 0) return Ignored(1);
+    char32_t cp = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
+        if (i >= s.size()) return timedOut ? Ignored(s.size()) : NeedMore;
+        const auto b = static_cast<std::uint8_t>(s[i]);
+        if (!ValidContinuation(lead, i, b)) return Ignored(i);
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const auto byte = Cp437FromUnicode(cp);
+    if (!byte) return Ignored(static_cast<std::size_t>(length));
+    return {static_cast<std::size_t>(length), CharStroke(*byte)};
+}
+
+Match DecodeAt(std::string_view s, bool timedOut) {
+    if (s[0] != Esc) return DecodeCharacter(s, timedOut);
+    if (s.size() == 1) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
+
+    std::size_t length = 0;
+    Stroke stroke;
+    switch (MatchTable(s, length, stroke)) {
+    case TableResult::Complete: return {length, stroke};
+    case TableResult::Partial:
+        if (!timedOut) return NeedMore;
+        break;
+    case TableResult::None: break;
+    }
+
+    if (s[1] == '[' || s[1] == 'O') {
+        if (s.size() == 2) {
+            if (!timedOut) return NeedMore;
+            Stroke alt = CharStroke(static_cast<std::uint8_t>(s[1]));  // Alt+[ or Alt+O after all
+            alt.mods = Alt;
+            return {2, alt};
+        }
+        if (s[1] == '[' && s[2] == '<') return SgrMouse(s, timedOut);
+        if (s[1] == '[' && s[2] == 'M') return X10Mouse(s, timedOut);
+        bool finished = false;
+        const std::size_t n = ControlSequenceLength(s, 2, finished);
+        if (!finished) return timedOut ? Ignored(s.size()) : NeedMore;
+        return Ignored(n);
+    }
+
+    // ESC before a key is Alt with that key.
+    Match rest = DecodeAt(s.substr(1), timedOut);
+    if (rest.consumed == 0) return NeedMore;
+    if (auto* inner = std::get_if<Stroke>(&rest.what)) {
+        if (s[1] == Esc && rest.consumed == 1) return {1, NamedStroke(Named::Escape)};  // Esc, Esc
+        inner->mods |= Alt;
+    }
+    rest.consumed += 1;
+    return rest;
+}
+
+}  // namespace
+
+void KeyDecoder::Add(char byte) {
+    buffer_.push_back(byte);
+    waitedMs_ = 0;
+    Decode(false);
+}
+
+void KeyDecoder::Add(std::string_view bytes) {
+    if (bytes.empty()) return;
+    buffer_.append(bytes);
+    waitedMs_ = 0;
+    Decode(false);
+}
+
+void KeyDecoder::Timeout(int elapsedMs) {
+    if (buffer_.empty() || elapsedMs <= 0) return;
+    waitedMs_ += elapsedMs;
+    if (waitedMs_ >= EscapeTimeoutMs) {
+        waitedMs_ = 0;
+        Decode(true);
+    }
+}
+
+int KeyDecoder::MsUntilTimeout() const {
+    if (buffer_.empty()) return -1;
+    return std::max(0, EscapeTimeoutMs - waitedMs_);
+}
+
+std::vector<DecodedInput> KeyDecoder::TakeDecoded() { return std::exchange(decoded_, {}); }
+
+void KeyDecoder::Decode(bool timedOut) {
+    const std::string_view all(buffer_);
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        const Match m = DecodeAt(all.substr(pos), timedOut);
+        if (m.consumed == 0) break;
+        pos += m.consumed;
+        if (const auto* stroke = std::get_if<Stroke>(&m.what)) {
+            if (auto key = ToPcKey(*stroke)) decoded_.push_back(*key);
+        } else if (const auto* mouse = std::get_if<MouseEvent>(&m.what)) {
+            decoded_.push_back(*mouse);
+        }
+    }
+    buffer_.erase(0, pos);
+}
+
+}  // namespace platform::terminal

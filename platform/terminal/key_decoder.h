@@ -1,0 +1,50 @@
+#pragma once
+// Turns the bytes a terminal sends into PC keystrokes and mouse reports.
+// The decoder is pure: the caller feeds it bytes as they arrive and tells it
+// how much time has passed, so it never reads a clock or a file.
+//
+// A lone ESC at the end of the input is held until EscapeTimeoutMs pass
+// without another byte; then it is the Esc key. Any other incomplete
+// sequence waits the same way and is then dropped (or read as Alt plus
+// its second byte, for ESC O and ESC [).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace platform::terminal {
+
+inline constexpr int EscapeTimeoutMs = 50;
+
+using DecodedInput = std::variant<PcKey, MouseEvent>;
+
+class KeyDecoder {
+public:
+    void Add(char byte);
+    void Add(std::string_view bytes);
+
+    // elapsedMs have passed since the last call to Add or Timeout.
+    void Timeout(int elapsedMs);
+
+    // Incomplete input is held; the caller should come back with Timeout
+    // within MsUntilTimeout() (negative when nothing is held).
+    bool HasPending() const { return !buffer_.empty(); }
+    int MsUntilTimeout() const;
+
+    // Everything decoded so far, oldest first; clears the list.
+    std::vector<DecodedInput> TakeDecoded();
+
+private:
+    void Decode(bool timedOut);
+
+    std::string buffer_;
+    int waitedMs_ = 0;
+    std::vector<DecodedInput> decoded_;
+};
+
+}  // namespace platform::terminal

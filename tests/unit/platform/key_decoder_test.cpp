@@ -1,0 +1,232 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::MouseAction;
+using platform::MouseButton;
+using platform::MouseEvent;
+using platform::PcKey;
+using platform::terminal::DecodedInput;
+using platform::terminal::KeyDecoder;
+
+// Decoded keys written as "c:s" pairs, mouse events as "M<action><button>@col,row".
+std::string Describe(const std::vector<DecodedInput>& items) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += ' ';
+        if (const auto* key = std::get_if<PcKey>(&item)) {
+            out += std::to_string(key->character) + ":" + std::to_string(key->scan);
+        } else {
+            const auto& m = std::get<MouseEvent>(item);
+            static const char* actions[] = {"press", "release", "motion", "wheelup", "wheeldown"};
+            static const char* buttons[] = {"L", "R", "M", "-"};
+            out += std::string("M") + actions[static_cast<int>(m.action)] + buttons[static_cast<int>(m.button)] + "@" +
+                   std::to_string(m.column) + "," + std::to_string(m.row);
+        }
+    }
+    return out;
+}
+
+std::string DecodeWhole(const std::string& bytes) {
+    KeyDecoder d;
+    d.Add(bytes);
+    return Describe(d.TakeDecoded());
+}
+
+std::string DecodeByteByByte(const std::string& bytes) {
+    KeyDecoder d;
+    std::vector<DecodedInput> all;
+    for (char c : bytes) {
+        d.Add(c);
+        for (auto& item : d.TakeDecoded()) all.push_back(item);
+    }
+    return Describe(all);
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+};
+
+void CheckTable(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeWhole(c.bytes), c.expected) << c.name << " (whole)";
+        EXPECT_EQ(DecodeByteByByte(c.bytes), c.expected) << c.name << " (split)";
+    }
+}
+
+TEST(KeyDecoder, XtermAndVte) {
+    CheckTable({
+        {"F1", "\033OP", "0:59"},
+        {"F4", "\033OS", "0:62"},
+        {"F5", "\033[15~", "0:63"},
+        {"F10", "\033[21~", "0:68"},
+        {"F11 F12", "\033[23~\033[24~", "0:133 0:134"},
+        {"Shift+F1", "\033[1;2P", "0:84"},
+        {"Shift+F5", "\033[15;2~", "0:88"},
+        {"Ctrl+F3", "\033[1;5R", "0:96"},
+        {"Alt+F10", "\033[21;3~", "0:113"},
+        {"Shift+F12 Ctrl+F11 Alt+F12", "\033[24;2~\033[23;5~\033[24;3~", "0:136 0:137 0:140"},
+        {"Home End", "\033[H\033[F", "0:71 0:79"},
+        {"app-mode Home End", "\033OH\033OF", "0:71 0:79"},
+        {"arrows", "\033[A\033[B\033[C\033[D", "0:72 0:80 0:77 0:75"},
+        {"app-mode arrows", "\033OA\033OD", "0:72 0:75"},
+        {"Ins Del PgUp PgDn", "\033[2~\033[3~\033[5~\033[6~", "0:82 0:83 0:73 0:81"},
+        {"Ctrl+PgUp Ctrl+PgDn", "\033[5;5~\033[6;5~", "0:132 0:118"},
+        {"Ctrl+Left Ctrl+Right", "\033[1;5D\033[1;5C", "0:115 0:116"},
+        {"Ctrl+Home Ctrl+End", "\033[1;5H\033[1;5F", "0:119 0:117"},
+        {"Ctrl+Up has its PC code", "\033[1;5A", "0:141"},
+        {"Alt+Up Alt+Del", "\033[1;3A\033[3;3~", "0:152 0:163"},
+        {"shifted cursor keys are plain", "\033[1;2A\033[6;2~", "0:72 0:81"},
+        {"Alt before Ctrl before Shift", "\033[1;8P\033[1;6P", "0:104 0:94"},
+        {"Shift+Tab", "\033[Z", "0:15"},
+        {"old SS3 modifier forms", "\033O5D\033O2P\033O1;2P", "0:115 0:84 0:84"},
+        {"kitty Shift+F3", "\033[13;2~", "0:86"},
+        {"iTerm2 Meta as Alt", "\033[1;9A\033[1;10P", "0:152 0:104"},
+        {"iTerm2 Alt+arrow", "\033\033[A", "0:152"},
+    });
+}
+
+TEST(KeyDecoder, TmuxScreenAndLinuxConsole) {
+    CheckTable({
+        {"Home End as VT220", "\033[1~\033[4~", "0:71 0:79"},
+        {"Ctrl+Home as tmux", "\033[1;5~", "0:119"},
+        {"console F1-F5", "\033[[A\033[[B\033[[C\033[[D\033[[E", "0:59 0:60 0:61 0:62 0:63"},
+        {"console Shift+Tab", "\033\t", "0:15"},
+        {"console Shift+F3 and Shift+F10", "\033[25~\033[34~", "0:86 0:93"},
+    });
+}
+
+TEST(KeyDecoder, Rxvt) {
+    CheckTable({
+        {"old F1-F4", "\033[11~\033[14~", "0:59 0:62"},
+        {"Home End", "\033[7~\033[8~", "0:71 0:79"},
+        {"Shift+arrow", "\033[a\033[d", "0:72 0:75"},
+        {"Ctrl+arrow", "\033Oc\033Od", "0:116 0:115"},
+        {"Ctrl+Home Ctrl+F1", "\033[7^\033[11^", "0:119 0:94"},
+        {"Shift+F11 Ctrl+Shift+F2", "\033[23$\033[12@", "0:135 0:95"},
+        {"Shift+F5 as F15", "\033[28~", "0:88"},
+    });
+}
+
+TEST(KeyDecoder, TypedCharacters) {
+    CheckTable({
+        {"letters keep their scan codes", "aZ", "97:30 90:44"},
+        {"digits and punctuation", "1!-~", "49:2 33:2 45:12 126:41"},
+        {"Enter", "\r", "13:28"},
+        {"Tab", "\t", "9:15"},
+        {"Backspace as DEL and ^H", std::string("\x7f\x08"), "8:14 8:14"},
+        {"Ctrl+letters", std::string("\x01\x03\x1a"), "1:30 3:46 26:44"},
+        {"Ctrl+Space", std::string(1, '\0'), "0:3"},
+        {"Ctrl+backslash", "\x1c", "28:43"},
+        {"UTF-8 to CP437", "\xc3\xa9\xc3\x9f\xe2\x96\x91", "130:0 225:0 176:0"},
+        {"no CP437 character: dropped", "\xe2\x82\xac" "a", "97:30"},
+        {"invalid UTF-8 dropped", "\xff\xc3(a", "40:10 97:30"},
+        {"control glyphs are not keys", "\xe2\x98\xba", ""},
+    });
+}
+
+TEST(KeyDecoder, AltPrefix) {
+    CheckTable({
+        {"Alt+x Alt+X", "\033x\033X", "0:45 0:45"},
+        {"Alt+q Alt+m", "\033q\033m", "0:16 0:50"},
+        {"Alt+digits", "\0331\0339\0330", "0:120 0:128 0:129"},
+        {"Alt+minus Alt+equals", "\033-\033=", "0:130 0:131"},
+        {"Alt+Ctrl+letter is Alt", "\033\x01", "0:30"},
+        {"Alt+F1 by prefix", "\033\033OP", "0:104"},
+        {"Alt+punctuation has no code", "\033;a", "97:30"},
+    });
+}
+
+TEST(KeyDecoder, UnknownSequencesIgnoredWhole) {
+    CheckTable({
+        {"kitty CSI u", "\033[97;5ua", "97:30"},
+        {"focus report", "\033[I\033[Ob", "98:48"},
+        {"private parameters", "\033[?1;2c" "c", "99:46"},
+        {"unknown SS3", "\033Oxq", "113:16"},
+        {"keypad 5", "\033[E\033[G", ""},
+    });
+}
+
+TEST(KeyDecoder, Mouse) {
+    CheckTable({
+        {"left press and release", "\033[<0;10;5M\033[<0;10;5m", "MpressL@10,5 MreleaseL@10,5"},
+        {"xterm middle is PC middle", "\033[<1;1;1M", "MpressM@1,1"},
+        {"xterm right is PC right", "\033[<2;80;25M", "MpressR@80,25"},
+        {"motion without button", "\033[<35;40;12M", "Mmotion-@40,12"},
+        {"drag", "\033[<32;3;4M", "MmotionL@3,4"},
+        {"wheel", "\033[<64;5;5M\033[<65;5;6M", "Mwheelup-@5,5 Mwheeldown-@5,6"},
+        {"modifiers ignored", "\033[<16;2;2M", "MpressL@2,2"},
+        {"malformed report ignored", "\033[<0;5Mx", "120:45"},
+        {"X10 encoding", "\033[M !!\033[M#!!", "MpressL@1,1 Mrelease-@1,1"},
+    });
+}
+
+TEST(KeyDecoder, LoneEscWaitsFiftyMilliseconds) {
+    KeyDecoder d;
+    d.Add('\033');
+    EXPECT_EQ(Describe(d.TakeDecoded()), "");
+    EXPECT_EQ(d.MsUntilTimeout(), 50);
+    d.Timeout(30);
+    d.Timeout(19);
+    EXPECT_EQ(Describe(d.TakeDecoded()), "") << "49 ms is not yet a lone Esc";
+    EXPECT_EQ(d.MsUntilTimeout(), 1);
+    d.Timeout(1);
+    EXPECT_EQ(Describe(d.TakeDecoded()), "27:1");
+    EXPECT_FALSE(d.HasPending());
+    EXPECT_EQ(d.MsUntilTimeout(), -1);
+}
+
+TEST(KeyDecoder, TimerStartsOnlyWhenEscEndsTheBuffer) {
+    KeyDecoder d;
+    d.Timeout(200);  // idle time before the key counts for nothing
+    d.Add("a\033");
+    EXPECT_EQ(Describe(d.TakeDecoded()), "97:30");
+    d.Timeout(49);
+    d.Add('x');  // arrives in time: Alt+X
+    d.Timeout(100);
+    EXPECT_EQ(Describe(d.TakeDecoded()), "0:45");
+}
+
+TEST(KeyDecoder, BytesResetTheTimer) {
+    KeyDecoder d;
+    d.Add("\033[1;");
+    d.Timeout(40);
+    d.Add('5');
+    d.Timeout(40);
+    d.Add('A');
+    EXPECT_EQ(Describe(d.TakeDecoded()), "0:141");
+}
+
+TEST(KeyDecoder, TimeoutResolvesIncompleteInput) {
+    struct TimedCase {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const std::vector<TimedCase> cases = {
+        {"two Escs", "\033\033", "27:1 27:1"},
+        {"Alt+O", "\033O", "0:24"},
+        {"Alt+[ has no code", "\033[", ""},
+        {"broken-off sequence dropped", "\033[15;", ""},
+        {"broken-off UTF-8 dropped", "\xe2\x96", ""},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        d.Add(c.bytes);
+        EXPECT_EQ(Describe(d.TakeDecoded()), "") << c.name << " waits";
+        d.Timeout(50);
+        EXPECT_EQ(Describe(d.TakeDecoded()), c.expected) << c.name;
+        EXPECT_FALSE(d.HasPending()) << c.name;
+        d.Add('a');
+        EXPECT_EQ(Describe(d.TakeDecoded()), "97:30") << c.name << ": decoding goes on afterwards";
+    }
+}
+
+}  // namespace
