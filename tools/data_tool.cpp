@@ -112,16 +112,19 @@ int Import(const std::string& nodelist, const std::string& directory, bool verbo
     if (summary.unreadable) err << ", " << summary.unreadable << " unreadable lines";
     err << '\n';
     if (summary.valuesCut)
-        err << "talquire-dat: " << summary.valuesCut << " values cut to fit their fields"
+        err << "talquire-dat: " << summary.valuesCut << (summary.valuesCut == 1 ? " value" : " values")
+            << " cut to fit their fields"
             << (verbose ? "\n" : " (--verbose lists them)\n");
     if (summary.severalStates)
         err << "talquire-dat: " << summary.severalStates
-            << " locations name more than one state; each went to the first named"
+            << (summary.severalStates == 1 ? " location names" : " locations name")
+            << " more than one state; the system went to the first one named"
             << (verbose ? "\n" : " (--verbose lists them)\n");
     std::size_t empty = 0;
     for (const auto& state : summary.states) empty += state.empty();
     if (summary.imported > 0 && empty)
-        err << "talquire-dat: " << empty << " state files are empty; the viewer refuses an empty file\n";
+        err << "talquire-dat: " << empty << (empty == 1 ? " state file is" : " state files are")
+            << " empty; the viewer refuses an empty file\n";
     if (summary.imported == 0) {
         err << "talquire-dat: no Australian systems; nothing written\n";
         return ExitFaults;

@@ -140,7 +140,7 @@ TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
     EXPECT_NE(run.err.find("11 systems, 7 imported, 2 in zone 3 outside Australia, 2 outside zone 3"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("1 values cut to fit"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 value cut to fit"), std::string::npos) << run.err;
 
     const auto none = Put("foreign.txt", "Zone,3,Z,Auckland_NZ,X,-Unpublished-,300\n");
     EXPECT_EQ(Tool({"import-nodelist", none.string(), "-o", (dir / "elsewhere").string()}).code, tools::ExitFiles);
