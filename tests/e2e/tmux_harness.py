@@ -119,6 +119,7 @@ class TmuxSession:
             f.write(CONFIG)
         self.before_stty_file = os.path.join(self._dir.name, "stty-before")
         self.after_stty_file = os.path.join(self._dir.name, "stty-after")
+        self.status_file = os.path.join(self._dir.name, "status")
         self._command = command
         self._env = dict(env or {})
 
@@ -137,9 +138,9 @@ class TmuxSession:
         # The pane records its tty's settings before the program can touch
         # them and after it ended (the tty goes away with the pane), and
         # ends with the program's status (128 + n for a signal).
-        script = "stty -g > %s; env %s %s; status=$?; stty -g > %s; exit $status" % (
+        script = "stty -g > %s; env %s %s; status=$?; stty -g > %s; echo $status > %s; exit $status" % (
             shlex.quote(self.before_stty_file), assignments, " ".join(shlex.quote(a) for a in self._command),
-            shlex.quote(self.after_stty_file))
+            shlex.quote(self.after_stty_file), shlex.quote(self.status_file))
         self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height),
                   "sh -c %s" % shlex.quote(script))
         return self
@@ -192,27 +193,41 @@ class TmuxSession:
 
     def wait_for_exit(self, timeout=10.0):
         deadline = time.monotonic() + timeout
-        while self.pane("#{pane_dead}") != "1":
+        # tmux 3.3 sometimes loses pane_dead_status (it sees the tty close
+        # before it reaps the process), so the pane's shell writes the status
+        # to a file as well.
+        while True:
+            dead, status = self.pane("#{pane_dead} #{pane_dead_status}").partition(" ")[::2]
+            if dead == "1":
+                if os.path.exists(self.status_file) and os.path.getsize(self.status_file) > 0:
+                    with open(self.status_file) as f:
+                        return int(f.read().strip())
+                if status.strip():
+                    return int(status)
             if time.monotonic() > deadline:
-                raise AssertionError("the program did not end; screen:\n" + self.text())
+                raise AssertionError("the program did not end (dead=%r status=%r); screen:\n%s"
+                                     % (dead, status, self.text()))
             time.sleep(0.05)
-        return int(self.pane("#{pane_dead_status}"))
 
     def tty(self):
         return self.pane("#{pane_tty}")
 
     def program_pid(self):
-        """The program's process id (the pane's shell is its parent)."""
-        shell = self.pane("#{pane_pid}")
+        """The program's process id: the pane's descendant running the command."""
+        name = os.path.basename(self._command[0])
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
-            try:
-                with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
-                    children = f.read().split()
-            except OSError:
-                children = []
-            if children:
-                return int(children[0])
+            pending = [self.pane("#{pane_pid}")]
+            while pending:
+                pid = pending.pop()
+                try:
+                    with open("/proc/%s/comm" % pid) as f:
+                        if f.read().strip() == name[:15]:
+                            return int(pid)
+                    with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
+                        pending += f.read().split()
+                except OSError:
+                    pass
             time.sleep(0.02)
         raise AssertionError("the program did not start")
 
