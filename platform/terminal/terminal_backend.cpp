@@ -61,12 +61,11 @@ TerminalBackend::TerminalBackend(int inputFd, int outputFd)
     colour_ = TerminalHasColour(term, std::getenv("NO_COLOR"));
     mouseCapable_ = inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
     lastTick_ = std::chrono::steady_clock::now();
-    SetRestoreOutput(out_, outputTerminal_);
+    // Until the first full screen the program is an ordinary command-line
+    // one: nothing but its plain lines reaches the terminal, on the way in
+    // or out, so the restore sequences are armed only in EnterFullScreen.
+    SetRestoreOutput(out_, false);
     SetRestoreCursor(0, 0);
-    if (outputTerminal_) {
-        output_.append(StartupReset);
-        Flush();
-    }
     ReadSize();
 }
 
@@ -238,8 +237,10 @@ void TerminalBackend::Sleep(int ms) {
 void TerminalBackend::Bell() { ++bells_; }
 
 void TerminalBackend::LineText(std::string_view text) {
-    // Raw mode has output processing off, so a terminal needs CR LF spelled out.
-    const std::string_view newline = outputTerminal_ ? "\r\n" : "\n";
+    // A terminal in raw mode (or a door link, which has no line discipline)
+    // needs CR LF spelled out; a cooked terminal adds the CR itself.
+    const bool spellOutReturn = outputTerminal_ && (RawModeOn() || isatty(out_) == 0);
+    const std::string_view newline = spellOutReturn ? "\r\n" : "\n";
     for (char ch : text) {
         const auto byte = static_cast<std::uint8_t>(ch);
         if (pendingReturn_) {
@@ -267,6 +268,10 @@ void TerminalBackend::EnterFullScreen() {
     Present();  // the last plain lines
     if (!outputTerminal_) return;
     fullScreen_ = true;
+    SetRestoreOutput(out_, true);
+    // Modes a crashed program may have left on (mouse reporting floods the
+    // shell) are reset before the first frame.
+    output_.append(StartupReset);
     if (inputTerminal_) EnterRawMode(in_);
     ReadSize();
     renderer_.Invalidate();
