@@ -53,6 +53,11 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Benchmarks: build them and run each (bytes per frame, CPU per frame).
+# Benchmarks: build them and run each (bytes per frame, CPU per frame), then
+# the viewer itself in a pseudo-terminal (bytes, latency, start-up, memory,
+# idle CPU, instructions per key).
+BENCH_ARGS ?=
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== bench/viewer_bench.py"
+	@python3 bench/viewer_bench.py --build $(BUILD) $(BENCH_ARGS)
