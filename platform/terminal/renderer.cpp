@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 #include "platform/terminal/cp437.h"
 
@@ -18,8 +19,8 @@ int AnsiIndex(int cga) { return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
 
 void AppendNumber(int n, std::string& out) {
     char digits[12];
-    const int len = std::snprintf(digits, sizeof digits, "%d", n);
-    out.append(digits, static_cast<std::size_t>(len));
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
 }
 
 // CSI n <final>, the count left out when it is 1.
@@ -116,6 +117,7 @@ void FrameRenderer::Invalidate() {
 }
 
 void FrameRenderer::ForgetCursorAndPen() {
+    settled_ = false;
     penKnown_ = false;
     cursorColumn_ = 0;
     cursorRow_ = 0;
@@ -194,8 +196,12 @@ void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string
 }
 
 void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool placeCursor) {
-    if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
     const VideoBytes& cells = *now.cells;
+    if (settled_ && valid_ && now.colour == colour_ && now.bells <= 0 && now.cursorColumn == settledColumn_ &&
+        now.cursorRow == settledRow_ && now.cursorVisible == settledVisible_ && placeCursor == settledPlaced_ &&
+        std::memcmp(cells.data(), settledCells_.data(), cells.size()) == 0)
+        return;
+    if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
     for (int i = 0; i < CellCount; ++i)
         wanted_[i] = LookOf(cells[2 * i], cells[2 * i + 1], colour_);
 
@@ -276,6 +282,24 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
             }
         }
         WriteCell(column, row, look, out);
+
+        if (repeat_ && column < ScreenWidth) {
+            // The same glyph on to the last changed cell of the run; the
+            // unchanged ones between are written again as they are.
+            int last = column;
+            for (int c = column + 1; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
+                if (shown_[i + (c - column)] != look) last = c;
+            const int n = last - column;
+            if (n > 0) {
+                const std::string repeat = Csi(n, 'b');
+                if (repeat.size() < Cp437Utf8(look.character).size() * static_cast<std::size_t>(n)) {
+                    out += repeat;
+                    for (int k = 1; k <= n; ++k) shown_[i + k] = look;
+                    cursorColumn_ = last == ScreenWidth ? 0 : last + 1;
+                    i += n;
+                }
+            }
+        }
     }
 
     if (cursorMatters) {
@@ -288,6 +312,12 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
         cursorVisible_ = 1;
     }
     out.append(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), '\a');
+    settled_ = true;
+    settledCells_ = cells;
+    settledColumn_ = now.cursorColumn;
+    settledRow_ = now.cursorRow;
+    settledVisible_ = now.cursorVisible;
+    settledPlaced_ = placeCursor;
 }
 
 }  // namespace platform::terminal

@@ -54,6 +54,11 @@ public:
     // pen and cursor visibility are unknown, the cells are still right.
     void ForgetCursorAndPen();
 
+    // Runs of one glyph go out as the glyph and a repeat (REP, CSI n b)
+    // where that is shorter. xterm has it; many emulators do not, so it is
+    // off unless asked for.
+    void SetRepeat(bool on) { repeat_ = on; }
+
     // A cell as the terminal draws it: glyph byte and the pen it needs.
     struct Look {
         std::uint8_t character = ' ';
@@ -79,6 +84,13 @@ private:
     void WriteCell(int column, int row, const Look& look, std::string& out);
 
     bool valid_ = false;
+    bool repeat_ = false;
+    // What the last frame was made from. A wait that finds the PC screen
+    // as it was (the pick list polling for keys) needs no cell comparison.
+    bool settled_ = false;
+    VideoBytes settledCells_{};
+    int settledColumn_ = 0, settledRow_ = 0;
+    bool settledVisible_ = false, settledPlaced_ = false;
     bool colour_ = true;
     std::array<Look, ScreenWidth * ScreenHeight> shown_{};
     std::array<Look, ScreenWidth * ScreenHeight> wanted_{};

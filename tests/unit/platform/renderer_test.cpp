@@ -42,14 +42,18 @@ public:
                 i = Sequence(bytes, i);
             } else if (b == '\r') {
                 x_ = 0, wrapPending_ = false, ++i;
+                lastGlyph_.clear();
             } else if (b == '\n') {
                 ASSERT_LT(y_, height_ - 1) << "a line feed on the bottom row scrolls";
                 ++y_, wrapPending_ = false, ++i;
+                lastGlyph_.clear();
             } else if (b == '\b') {
                 if (x_ > 0) --x_;
                 wrapPending_ = false, ++i;
+                lastGlyph_.clear();
             } else if (b == '\a') {
                 ++bells_, ++i;
+                lastGlyph_.clear();
             } else {
                 ASSERT_GE(b, 0x20) << "raw control byte " << int(b) << " at " << i;
                 ASSERT_NE(b, 0x7F);
@@ -67,6 +71,7 @@ public:
     int Bells() const { return bells_; }
     int Writes() const { return writes_; }
     int Clears() const { return clears_; }
+    int Repeats() const { return repeats_; }
 
 private:
     void Put(const std::string& glyph) {
@@ -77,6 +82,7 @@ private:
         Cell& c = cells_[static_cast<std::size_t>(y_ * width_ + x_)];
         c = pen_;
         c.glyph = glyph;
+        lastGlyph_ = glyph;
         ++writes_;
         if (x_ == width_ - 1) wrapPending_ = true;
         else ++x_;
@@ -104,6 +110,15 @@ private:
             return s.size();
         }
         const char final = s[j];
+        if (final == 'b' && !isPrivate) {
+            // REP repeats the glyph written just before it, wrapping as writing does.
+            EXPECT_FALSE(lastGlyph_.empty()) << "REP without a glyph before it at " << i;
+            const std::string glyph = lastGlyph_;
+            for (int k = 0; k < (params[0] > 0 ? params[0] : 1) && !glyph.empty(); ++k) Put(glyph);
+            ++repeats_;
+            return j + 1;
+        }
+        lastGlyph_.clear();
         auto p = [&](std::size_t k, int def) { return k < params.size() && params[k] > 0 ? params[k] : def; };
         if (isPrivate) {
             EXPECT_EQ(params[0], 25);
@@ -163,7 +178,8 @@ private:
     int x_ = 0, y_ = 0;
     bool wrapPending_ = false;
     bool cursorVisible_ = true;
-    int bells_ = 0, writes_ = 0, clears_ = 0;
+    int bells_ = 0, writes_ = 0, clears_ = 0, repeats_ = 0;
+    std::string lastGlyph_;
 };
 
 struct Screen {
@@ -233,13 +249,16 @@ void ExpectShows(const ModelTerminal& term, const Screen& screen) {
 TEST(Renderer, RandomChangesLeaveTheTerminalShowingThePcScreen) {
     for (bool colour : {true, false}) {
         for (int width : {80, 100}) {
-            SCOPED_TRACE(std::string(colour ? "colour" : "mono") + " width " + std::to_string(width));
+          for (bool repeat : {false, true}) {
+            SCOPED_TRACE(std::string(colour ? "colour" : "mono") + " width " + std::to_string(width) +
+                         (repeat ? " with REP" : ""));
             std::mt19937 random(12345);
             auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
             Screen screen;
             screen.colour = colour;
             ModelTerminal term(width, 30);
             FrameRenderer renderer;
+            renderer.SetRepeat(repeat);
             for (int frame = 0; frame < 300; ++frame) {
                 const int kind = pick(4);
                 if (kind == 0) {
@@ -263,6 +282,12 @@ TEST(Renderer, RandomChangesLeaveTheTerminalShowingThePcScreen) {
                 if (HasFatalFailure() || HasFailure()) return;
             }
             EXPECT_EQ(term.Clears(), 1) << "only the first frame clears";
+            if (repeat) {
+                EXPECT_GT(term.Repeats(), 0) << "the runs exercised REP";
+            } else {
+                EXPECT_EQ(term.Repeats(), 0);
+            }
+          }
         }
     }
 }
@@ -458,6 +483,64 @@ TEST(Renderer, InvalidateRepaintsEverything) {
     term.Apply("\033[31mgarbage");
     term.Apply(renderer.Render(screen.View()));
     ExpectShows(term, screen);
+}
+
+TEST(Renderer, RepeatShortensRunsOfOneGlyph) {
+    Screen screen;
+    screen.Fill(177, 0x07);  // the shaded backdrop, three bytes a cell
+    screen.Write(30, 10, "Select A State", 0x1F);
+    FrameRenderer plain, repeating;
+    repeating.SetRepeat(true);
+    const std::string without = plain.Render(screen.View());
+    const std::string with = repeating.Render(screen.View());
+    EXPECT_EQ(without.find("b"), std::string::npos) << "REP only when asked for";
+    EXPECT_LT(with.size() * 5, without.size()) << with.size() << " against " << without.size();
+    ModelTerminal term;
+    term.Apply(with);
+    EXPECT_GT(term.Repeats(), 0);
+    ExpectShows(term, screen);
+
+    // Two cells of an ASCII glyph are cheaper written than repeated.
+    screen.Write(1, 1, "xx", 0x07);
+    const std::string pair = repeating.Render(screen.View());
+    EXPECT_EQ(pair, "\033[Hxx");
+    term.Apply(pair);
+    // The run goes on to its last changed cell; the unchanged one inside it is
+    // written again, the unchanged ones after it are left alone.
+    screen.Put(10, 2, '=', 0x07);
+    term.Apply(repeating.Render(screen.View()));
+    screen.Write(1, 2, std::string(20, '='), 0x07);
+    screen.Put(21, 2, '=', 0x07);
+    for (int c = 22; c <= 30; ++c) screen.Put(c, 2, 177, 0x07);
+    const std::string run = repeating.Render(screen.View());
+    term.Apply(run);
+    EXPECT_NE(run.find("=\033[20b"), std::string::npos) << run;
+    ExpectShows(term, screen);
+}
+
+TEST(Renderer, UnchangedScreenAfterForgettingTheCursorStillSettlesIt) {
+    Screen screen;
+    screen.cursorVisible = true;
+    screen.cursorColumn = 7;
+    screen.cursorRow = 4;
+    FrameRenderer renderer;
+    ModelTerminal term;
+    term.Apply(renderer.Render(screen.View()));
+    EXPECT_EQ(renderer.Render(screen.View()), "");
+    // The restore sequence moved the cursor behind the renderer's back.
+    term.Apply("\033[25H\033[0m");
+    renderer.ForgetCursorAndPen();
+    term.Apply(renderer.Render(screen.View()));
+    ExpectShows(term, screen);
+    // Placing a hidden cursor for the last frame is a change of its own.
+    screen.cursorVisible = false;
+    screen.cursorColumn = 9;
+    term.Apply(renderer.Render(screen.View()));
+    EXPECT_EQ(term.CursorColumn(), 7) << "a hidden cursor is not moved";
+    std::string last;
+    renderer.Render(screen.View(), last, true);
+    term.Apply(last);
+    EXPECT_EQ(term.CursorColumn(), 9);
 }
 
 }  // namespace
