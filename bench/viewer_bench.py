@@ -79,6 +79,8 @@ def run_viewer(argv, env, cwd, idle_seconds, quiet=0.08):
         cpu0, switches0, t0 = s.cpu_ns(), s.voluntary_switches(), time.monotonic()
         time.sleep(idle_seconds)
         cpu1, switches1, t1 = s.cpu_ns(), s.voluntary_switches(), time.monotonic()
+        after_idle = s.key("Down", quiet=quiet)
+        frames.setdefault("Down in the pick list after idling", []).append(after_idle)
         rss = s.peak_rss_kb()
         s.key("Esc", quiet=quiet)  # the pick list closes
         esc_exit, exit_bytes = s.exit_after("Esc")
@@ -141,6 +143,7 @@ def summarise(runs, minimal, callgrind):
         return median(values)
 
     labels = [FIRST_FRAME] + list(dict.fromkeys(l for l, _ in KEY_STEPS if l))
+    late = "Down in the pick list after idling"
     for label in labels:
         size = frame_median(label, "bytes")
         peer = PEERS.get(label)
@@ -165,6 +168,9 @@ def summarise(runs, minimal, callgrind):
     lat = median(latencies)
     rows.append(("key to last byte of its frame (not Esc)", lat * 1e3 if lat else None, "ms",
                  "dialog 0.4, whiptail 0.3", "<= 1 (indicative)", lat is not None and lat <= 1e-3))
+    lat = frame_median(late, "latency")
+    rows.append((late + ", latency", lat * 1e3 if lat else None, "ms", "", "<= 1 (indicative)",
+                 lat is not None and lat <= 1e-3))
     esc = median([r["esc_to_exit"] for r in runs if r["esc_to_exit"] is not None])
     rows.append(("lone Esc to exit", esc * 1e3 if esc else None, "ms",
                  "dialog 1002, whiptail 502", "< 60", esc is not None and esc < 0.060))

@@ -38,6 +38,14 @@ bool CharsetNamesUtf8() {
     return name == "utf-8" || name == "utf8";
 }
 
+// A polling wait (KeyAvailable) that keeps finding nothing to do: after
+// IdlePollsBeforeLonger of them in a row (half a second of the pick list
+// left alone) each waits IdlePollMs instead. Input, a signal and the Esc
+// timer still end a wait at once, so no key is later; only the caller's
+// loop wakes ten times a second instead of a hundred while nobody types.
+constexpr int IdlePollsBeforeLonger = 50;
+constexpr int IdlePollMs = 100;
+
 int MsSince(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
 }
@@ -91,6 +99,7 @@ void TerminalBackend::Flush() {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
+    if (!output_.empty()) ++writes_;
     output_.clear();
 }
 
@@ -186,8 +195,13 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
     TakeSignals();
     if (inputTerminal_ && !RawModeOn()) EnterRawMode(in_);
     SetMouseReporting(MouseDriverWantsReports());
+    const long writesBefore = writes_;
     Present();
     if (inputEnded_) Exit(1);
+
+    if (timeoutMs < 0 || writes_ != writesBefore) idlePolls_ = 0;
+    else if (idlePolls_ >= IdlePollsBeforeLonger) timeoutMs = std::max(timeoutMs, IdlePollMs);
+    if (timeoutMs >= 0) ++idlePolls_;  // until something arrives
 
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -221,7 +235,10 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
         } else if (ready < 0 && errno != EINTR) {
             inputEnded_ = true;
         }
-        if (Deliver()) return;
+        if (Deliver()) {
+            idlePolls_ = 0;
+            return;
+        }
         if (inputEnded_) Exit(1);
         if (timeoutMs >= 0 && MsSince(start, std::chrono::steady_clock::now()) >= timeoutMs) return;
     }

@@ -50,6 +50,8 @@ private:
     int columns_ = 80, rows_ = 25;
     bool noticeShown_ = false;
     int bells_ = 0;
+    long writes_ = 0;     // frames and lines written so far
+    int idlePolls_ = 0;   // polling waits in a row that found nothing
     std::string output_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
