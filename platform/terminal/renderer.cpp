@@ -139,6 +139,15 @@ void FrameRenderer::ClearAll(bool colour, std::string& out) {
     valid_ = true;
 }
 
+bool FrameRenderer::PenMatches(const Look& look) const {
+    if (!penKnown_) return false;
+    const bool blank = look.character == ' ';
+    if (colour_)
+        return (look.foreground == AnyColour || pen_.foreground == ForegroundSgr(look.foreground)) &&
+               pen_.background == BackgroundSgr(look.background) && (blank || pen_.blink == look.blink);
+    return (blank || pen_.bold == look.bold) && pen_.underline == look.underline && pen_.reverse == look.reverse;
+}
+
 std::string FrameRenderer::PenDelta(const Look& look) const {
     const Pen base = penKnown_ ? pen_ : Pen{};
     std::string params;
@@ -163,6 +172,7 @@ std::string FrameRenderer::PenDelta(const Look& look) const {
 }
 
 void FrameRenderer::AppendPen(const Look& look, std::string& out) {
+    if (PenMatches(look)) return;
     const std::string delta = PenDelta(look);
     if (delta.empty()) return;
     out += delta;
@@ -180,7 +190,7 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
     }
 }
 
-bool FrameRenderer::CanWriteThrough(const Look& look) const { return penKnown_ && PenDelta(look).empty(); }
+bool FrameRenderer::CanWriteThrough(const Look& look) const { return PenMatches(look); }
 
 std::string FrameRenderer::Move(int toColumn, int toRow) const {
     if (cursorColumn_ == toColumn && cursorRow_ == toRow) return {};
@@ -201,9 +211,15 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
         now.cursorRow == settledRow_ && now.cursorVisible == settledVisible_ && placeCursor == settledPlaced_ &&
         std::memcmp(cells.data(), settledCells_.data(), cells.size()) == 0)
         return;
+    // After a finished frame wanted_ still describes the cells it was made
+    // from: only the cells whose bytes changed need a new look.
+    const bool sinceLastFrame = settled_ && valid_ && now.colour == colour_;
     if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
-    for (int i = 0; i < CellCount; ++i)
-        wanted_[i] = LookOf(cells[2 * i], cells[2 * i + 1], colour_);
+    for (int i = 0; i < CellCount; ++i) {
+        const std::size_t at = static_cast<std::size_t>(2 * i);
+        if (sinceLastFrame && cells[at] == settledCells_[at] && cells[at + 1] == settledCells_[at + 1]) continue;
+        wanted_[i] = LookOf(cells[at], cells[at + 1], colour_);
+    }
 
     if (!now.cursorVisible && cursorVisible_ != 0) {
         out += "\033[?25l";

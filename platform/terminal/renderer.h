@@ -78,6 +78,7 @@ private:
 
     void ClearAll(bool colour, std::string& out);
     void AppendPen(const Look& look, std::string& out);
+    bool PenMatches(const Look& look) const;  // the pen draws look as it is
     std::string PenDelta(const Look& look) const;
     std::string Move(int toColumn, int toRow) const;
     bool CanWriteThrough(const Look& look) const;
