@@ -161,6 +161,11 @@ class TmuxSession:
                   "sh -c %s" % shlex.quote(script))
         return self
 
+    def attach_command(self):
+        """The command that shows this session in another terminal (an xterm,
+        for pictures of the screen)."""
+        return ["tmux", "-L", self.socket, "-f", self._config, "attach", "-t", "main"]
+
     def close(self):
         self.tmux("kill-server", check=False)
         self._dir.cleanup()
