@@ -62,3 +62,7 @@ uninstall:
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Benchmarks: build them and run each (bytes per frame, CPU per frame).
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

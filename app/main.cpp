@@ -1,5 +1,9 @@
-// The program entry: the viewer on the emulated PC.
+// The program entry: the viewer on the emulated PC, shown on the terminal.
 
 #include "app/viewer.h"
+#include "platform/terminal/terminal_backend.h"
 
-int main(int argc, char** argv) { app::RunViewer(argc, argv); }
+int main(int argc, char** argv) {
+    platform::terminal::InstallTerminalBackend();
+    app::RunViewer(argc, argv);
+}

@@ -43,6 +43,10 @@ public:
     // monochrome screen (mode 7), and whether a mouse can report.
     virtual bool ColourDisplay() const = 0;
     virtual bool MouseCapable() const = 0;
+
+    // Whether console text keeps going out as plain lines after the first
+    // full screen too (nothing shows the cell screen, e.g. output to a file).
+    virtual bool LineTextAlways() const { return false; }
 };
 
 // The backend in use. Before one is installed, a null backend stands in: it

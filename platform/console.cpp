@@ -119,7 +119,7 @@ void ClearViewport() {
 void ClearToLineEnd() { FillRow(CursorY, CursorX, View.right, CurrentAttribute); }
 
 void WriteText(std::string_view text) {
-    if (LineMode && !text.empty()) CurrentBackend().LineText(text);
+    if ((LineMode || CurrentBackend().LineTextAlways()) && !text.empty()) CurrentBackend().LineText(text);
     for (char ch : text) PutCharacter(static_cast<std::uint8_t>(ch));
 }
 

@@ -15,7 +15,8 @@ struct Cp437Conversion {
     std::size_t position = 0;  // 1-based character position of the problem
 };
 
-// Every character must have a CP437 byte; U+0000-U+007F map to themselves.
+// Every character must have a CP437 byte; U+0000-U+007F map to themselves,
+// and the glyph a dump writes for byte 0x7F maps back to it.
 Cp437Conversion Utf8ToCp437(std::string_view utf8);
 
 // Lossy form for imported text: characters without a CP437 byte become '?',

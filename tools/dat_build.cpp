@@ -52,8 +52,10 @@ BuildResult BuildRecords(std::string_view csvText) {
             fieldOfColumn.push_back(*index);
         }
     }
+    std::string missing;
     for (std::size_t i = 0; i < named.size(); ++i)
-        if (!named[i]) result.errors.push_back("line 1: the header lacks " + std::string(app::BbsRecordLayout[i].name));
+        if (!named[i]) missing += (missing.empty() ? "" : ", ") + std::string(app::BbsRecordLayout[i].name);
+    if (!missing.empty()) result.errors.push_back("line 1: the header lacks " + missing);
     if (!result.errors.empty()) return result;
 
     for (std::size_t r = 1; r < table.rows.size(); ++r) {

@@ -2,7 +2,6 @@
 // The state data files on disk: reading them whole, splitting them into
 // records, and replacing one without ever leaving a half-written file.
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -18,22 +17,6 @@ namespace tools {
 struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// The eight states in the viewer's menu order.
-struct StateFile {
-    std::string_view code;
-    std::string_view fileName;
-};
-inline constexpr std::array<StateFile, 8> StateFiles{{
-    {"WA", "wa-bbs.dat"},
-    {"SA", "sa-bbs.dat"},
-    {"NT", "nt-bbs.dat"},
-    {"TAS", "tas-bbs.dat"},
-    {"VIC", "vic-bbs.dat"},
-    {"NSW", "nsw-bbs.dat"},
-    {"QLD", "qld-bbs.dat"},
-    {"ACT", "act-bbs.dat"},
-}};
 
 struct DatContents {
     std::vector<app::BbsRecord> records;

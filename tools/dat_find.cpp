@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 
@@ -14,7 +15,7 @@ bool ContainsCaseBlind(std::string_view haystack, std::string_view needle) {
 
 FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path& directory) {
     FindResult result;
-    for (const StateFile& state : StateFiles) {
+    for (const app::StateRow& state : app::StateTable) {
         const std::filesystem::path path = directory / state.fileName;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
@@ -27,7 +28,7 @@ FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path
             for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
                 if (ContainsCaseBlind(app::FieldText(record, layout.field), needle))
                     result.hits.push_back(
-                        {state.code, r + 1, app::FieldText(record, app::BbsField::SystemName), layout.field});
+                        {state.stateCode, r + 1, app::FieldText(record, app::BbsField::SystemName), layout.field});
             }
         }
     }

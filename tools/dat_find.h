@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/bbs_record.h"
+#include "app/state_table.h"
 
 namespace tools {
 

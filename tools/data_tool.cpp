@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_build.h"
 #include "tools/dat_check.h"
@@ -25,7 +26,8 @@ constexpr const char* ExitCodesText =
     "  0  success\n"
     "  1  the data is at fault: invalid CSV or values (build), an unsound file\n"
     "     (check), no match (find), no Australian system (import-nodelist)\n"
-    "  2  the command line is wrong\n"
+    "  2  the command line is wrong, or the search text has a character\n"
+    "     code page 437 lacks\n"
     "  3  a file could not be read or written\n";
 
 int Build(const std::string& input, const std::string& output, std::ostream& out, std::ostream& err) {
@@ -76,7 +78,7 @@ int Find(const std::string& text, const std::string& directory, std::ostream& ou
         return ExitUsage;
     }
     const FindResult result = FindInStateFiles(needle.text, directory);
-    if (result.missingFiles.size() == StateFiles.size()) {
+    if (result.missingFiles.size() == app::StateTable.size()) {
         err << "talquire-dat: " << directory << ": no state data files (wa-bbs.dat ... act-bbs.dat)\n";
         return ExitFiles;
     }
@@ -95,8 +97,8 @@ int Import(const std::string& nodelist, const std::string& directory, bool verbo
     const ImportSummary summary = ImportNodelist(ReadWholeFile(nodelist));
     if (!std::filesystem::is_directory(directory)) throw FileError(directory + ": not a directory");
     if (summary.imported > 0) {
-        for (std::size_t s = 0; s < StateFiles.size(); ++s) {
-            const auto path = std::filesystem::path(directory) / StateFiles[s].fileName;
+        for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
+            const auto path = std::filesystem::path(directory) / app::StateTable[s].fileName;
             ReplaceFileAtomically(path, JoinRecords(summary.states[s]));
             out << path.string() << ": " << summary.states[s].size()
                 << (summary.states[s].size() == 1 ? " entry\n" : " entries\n");
@@ -110,16 +112,19 @@ int Import(const std::string& nodelist, const std::string& directory, bool verbo
     if (summary.unreadable) err << ", " << summary.unreadable << " unreadable lines";
     err << '\n';
     if (summary.valuesCut)
-        err << "talquire-dat: " << summary.valuesCut << " values cut to fit their fields"
+        err << "talquire-dat: " << summary.valuesCut << (summary.valuesCut == 1 ? " value" : " values")
+            << " cut to fit their fields"
             << (verbose ? "\n" : " (--verbose lists them)\n");
     if (summary.severalStates)
         err << "talquire-dat: " << summary.severalStates
-            << " locations name more than one state; each went to the first named"
+            << (summary.severalStates == 1 ? " location names" : " locations name")
+            << " more than one state; the system went to the first one named"
             << (verbose ? "\n" : " (--verbose lists them)\n");
     std::size_t empty = 0;
     for (const auto& state : summary.states) empty += state.empty();
     if (summary.imported > 0 && empty)
-        err << "talquire-dat: " << empty << " state files are empty; the viewer refuses an empty file\n";
+        err << "talquire-dat: " << empty << (empty == 1 ? " state file is" : " state files are")
+            << " empty; the viewer refuses an empty file\n";
     if (summary.imported == 0) {
         err << "talquire-dat: no Australian systems; nothing written\n";
         return ExitFaults;

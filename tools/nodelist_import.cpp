@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 
@@ -14,7 +15,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 struct StatePhrase {
-    int state;  // index into StateFiles
+    int state;  // index into app::StateTable
     std::array<std::string_view, 3> words;
 };
 
@@ -211,7 +212,7 @@ ImportSummary ImportNodelist(std::string_view text) {
         if (several) {
             ++summary.severalStates;
             summary.notes.push_back(where + ": " + address + " " + name + " (" + location +
-                                    "): names more than one state, placed in " + std::string(StateFiles[state].code));
+                                    "): names more than one state, placed in " + std::string(app::StateTable[state].stateCode));
         }
 
         std::string baud(parts[6]);

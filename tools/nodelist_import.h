@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "app/bbs_record.h"
+#include "app/state_table.h"
 
 namespace tools {
 
-// Index into StateFiles of the state a nodelist location names ("Sydney_NSW",
+// Index into app::StateTable of the state a nodelist location names ("Sydney_NSW",
 // "Hawthorndene_Sth_Aust", "Perth_W.A."), or -1. When it names several, the
 // first one named counts and severalStates is set.
 int StateOfLocation(std::string_view location, bool* severalStates = nullptr);
 
 struct ImportSummary {
-    std::array<std::vector<app::BbsRecord>, 8> states;  // in StateFiles order
+    std::array<std::vector<app::BbsRecord>, app::StateCount> states;  // in StateTable order
     std::size_t systems = 0;            // system lines read
     std::size_t imported = 0;
     std::size_t outsideZone3 = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/bbs_record.h"
+#include "app/state_table.h"
 #include "tool_fixture.h"
 #include "tools/dat_file.h"
 #include "tools/nodelist_import.h"
@@ -10,8 +11,8 @@ namespace {
 using tools_test::ScratchDir;
 
 int StateIndex(std::string_view code) {
-    for (std::size_t i = 0; i < tools::StateFiles.size(); ++i)
-        if (tools::StateFiles[i].code == code) return static_cast<int>(i);
+    for (std::size_t i = 0; i < app::StateTable.size(); ++i)
+        if (app::StateTable[i].stateCode == code) return static_cast<int>(i);
     return -1;
 }
 
@@ -82,9 +83,8 @@ TEST(ImportNodelist, SortsZoneThreeSystemsIntoStates) {
     EXPECT_EQ(summary.severalStates, 1u);
     EXPECT_EQ(summary.valuesCut, 1u);
 
-    auto only = [&](std::string_view code) {
-        const auto& records = summary.states[static_cast<std::size_t>(StateIndex(code))];
-        return records;
+    auto only = [&](std::string_view code) -> const std::vector<app::BbsRecord>& {
+        return summary.states[static_cast<std::size_t>(StateIndex(code))];
     };
     auto field = [](const app::BbsRecord& record, app::BbsField f) { return app::FieldText(record, f); };
 
@@ -135,12 +135,12 @@ TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
     const auto nodelist = Put("nodelist.txt", std::string(Nodelist));
     const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
     ASSERT_EQ(run.code, tools::ExitOk) << run.err;
-    for (const auto& state : tools::StateFiles) EXPECT_TRUE(std::filesystem::exists(dir / state.fileName));
+    for (const auto& state : app::StateTable) EXPECT_TRUE(std::filesystem::exists(dir / state.fileName));
     EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 2 * app::BbsRecordSize);
     EXPECT_NE(run.err.find("11 systems, 7 imported, 2 in zone 3 outside Australia, 2 outside zone 3"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("1 values cut to fit"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 value cut to fit"), std::string::npos) << run.err;
 
     const auto none = Put("foreign.txt", "Zone,3,Z,Auckland_NZ,X,-Unpublished-,300\n");
     EXPECT_EQ(Tool({"import-nodelist", none.string(), "-o", (dir / "elsewhere").string()}).code, tools::ExitFiles);

@@ -1,0 +1,293 @@
+#include "platform/terminal/renderer.h"
+
+#include <cstdio>
+
+#include "platform/terminal/cp437.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr int CellCount = ScreenWidth * ScreenHeight;
+// Rewriting unchanged cells instead of moving over them pays only for short gaps.
+constexpr int WriteThroughLimit = 12;
+// Shorter blank runs are cheaper written out than erased.
+constexpr int ShortestErase = 4;
+
+// ANSI numbers the colours with red in bit 0 and blue in bit 2; CGA the other way round.
+int AnsiIndex(int cga) { return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
+
+void AppendNumber(int n, std::string& out) {
+    char digits[12];
+    const int len = std::snprintf(digits, sizeof digits, "%d", n);
+    out.append(digits, static_cast<std::size_t>(len));
+}
+
+// CSI n <final>, the count left out when it is 1.
+std::string Csi(int n, char final) {
+    std::string s = "\033[";
+    if (n != 1) AppendNumber(n, s);
+    s.push_back(final);
+    return s;
+}
+
+std::string AbsoluteMove(int column, int row) {
+    std::string s = "\033[";
+    if (row != 1 || column != 1) AppendNumber(row, s);
+    if (column != 1) {
+        s.push_back(';');
+        AppendNumber(column, s);
+    }
+    s.push_back('H');
+    return s;
+}
+
+const std::string& Shorter(const std::string& a, const std::string& b) { return b.size() < a.size() ? b : a; }
+
+// The move between two positions; a column or row of 0 is not known.
+std::string MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow) {
+    std::string absolute = AbsoluteMove(toColumn, toRow);
+    if (fromRow == 0) return absolute;
+
+    // The column goes first: after the last column was written the cursor
+    // waits to wrap, and only an absolute column settles it.
+    std::string horizontal;
+    if (fromColumn != toColumn) {
+        horizontal = toColumn == 1 ? std::string("\r") : "\r" + Csi(toColumn - 1, 'C');
+        horizontal = Shorter(horizontal, Csi(toColumn, 'G'));
+        if (fromColumn != 0 && toColumn > fromColumn) horizontal = Shorter(horizontal, Csi(toColumn - fromColumn, 'C'));
+        if (fromColumn != 0 && toColumn < fromColumn) {
+            const int n = fromColumn - toColumn;
+            horizontal = Shorter(horizontal, Shorter(std::string(static_cast<std::size_t>(n), '\b'), Csi(n, 'D')));
+        }
+    }
+    std::string vertical;
+    if (toRow > fromRow) {
+        const int n = toRow - fromRow;
+        // Output processing is off, so a line feed goes straight down.
+        vertical = Shorter(std::string(static_cast<std::size_t>(n), '\n'), Csi(n, 'B'));
+    } else if (toRow < fromRow) {
+        vertical = Csi(fromRow - toRow, 'A');
+    }
+    if (!vertical.empty()) vertical = Shorter(vertical, Csi(toRow, 'd'));
+    std::string relative = horizontal + vertical;
+    return Shorter(absolute, relative);
+}
+
+FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool colour) {
+    FrameRenderer::Look look;
+    look.character = character == 0 ? ' ' : character;
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    if (colour) {
+        look.foreground = static_cast<std::uint8_t>(foreground);
+        look.background = static_cast<std::uint8_t>(background);
+        look.blink = (attribute & 0x80) != 0;
+        if (look.character == ' ') {
+            // A blank shows its background only.
+            look.foreground = FrameRenderer::AnyColour;
+            look.blink = false;
+        }
+        return look;
+    }
+    // The monochrome adapter: 00h and 08h (and their blinking forms) are
+    // invisible, 70h reverse, foreground 1 on black underlined, bit 3 bright.
+    const int base = foreground & 0x07;
+    if (base == 0 && background == 0) {
+        look.character = ' ';
+    } else {
+        look.bold = (attribute & 0x08) != 0;
+        look.underline = background == 0 && base == 1;
+        look.reverse = background == 7 && base == 0;
+    }
+    if (look.character == ' ') look.bold = false;
+    return look;
+}
+
+}  // namespace
+
+int ForegroundSgr(int cga) { return ((cga & 8) ? 90 : 30) + AnsiIndex(cga & 7); }
+int BackgroundSgr(int cga) { return 40 + AnsiIndex(cga & 7); }
+
+FrameRenderer::FrameRenderer() = default;
+
+void FrameRenderer::Invalidate() {
+    valid_ = false;
+    ForgetCursorAndPen();
+}
+
+void FrameRenderer::ForgetCursorAndPen() {
+    penKnown_ = false;
+    cursorColumn_ = 0;
+    cursorRow_ = 0;
+    cursorVisible_ = -1;
+}
+
+void FrameRenderer::ClearAll(bool colour, std::string& out) {
+    colour_ = colour;
+    // Black around the 80 x 25 screen on a larger terminal.
+    out += colour ? "\033[0;40m\033[2J" : "\033[0m\033[2J";
+    penKnown_ = true;
+    pen_ = Pen{};
+    if (colour) pen_.background = BackgroundSgr(0);
+    Look blank;
+    blank.foreground = colour ? AnyColour : 0;
+    shown_.fill(blank);
+    cursorColumn_ = 0;
+    cursorRow_ = 0;
+    valid_ = true;
+}
+
+std::string FrameRenderer::PenDelta(const Look& look) const {
+    const Pen base = penKnown_ ? pen_ : Pen{};
+    std::string params;
+    auto add = [&](int p) {
+        if (!params.empty()) params.push_back(';');
+        AppendNumber(p, params);
+    };
+    if (!penKnown_) add(0);
+    const bool blank = look.character == ' ';
+    if (colour_) {
+        if (look.foreground != AnyColour && base.foreground != ForegroundSgr(look.foreground))
+            add(ForegroundSgr(look.foreground));
+        if (base.background != BackgroundSgr(look.background)) add(BackgroundSgr(look.background));
+        if (!blank && base.blink != look.blink) add(look.blink ? 5 : 25);
+    } else {
+        if (!blank && base.bold != look.bold) add(look.bold ? 1 : 22);
+        if (base.underline != look.underline) add(look.underline ? 4 : 24);
+        if (base.reverse != look.reverse) add(look.reverse ? 7 : 27);
+    }
+    if (params.empty()) return params;
+    return "\033[" + params + "m";
+}
+
+void FrameRenderer::AppendPen(const Look& look, std::string& out) {
+    const std::string delta = PenDelta(look);
+    if (delta.empty()) return;
+    out += delta;
+    if (!penKnown_) pen_ = Pen{};
+    penKnown_ = true;
+    const bool blank = look.character == ' ';
+    if (colour_) {
+        if (look.foreground != AnyColour) pen_.foreground = ForegroundSgr(look.foreground);
+        pen_.background = BackgroundSgr(look.background);
+        if (!blank) pen_.blink = look.blink;
+    } else {
+        if (!blank) pen_.bold = look.bold;
+        pen_.underline = look.underline;
+        pen_.reverse = look.reverse;
+    }
+}
+
+bool FrameRenderer::CanWriteThrough(const Look& look) const { return penKnown_ && PenDelta(look).empty(); }
+
+std::string FrameRenderer::Move(int toColumn, int toRow) const {
+    if (cursorColumn_ == toColumn && cursorRow_ == toRow) return {};
+    return MoveBetween(cursorColumn_, cursorRow_, toColumn, toRow);
+}
+
+void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
+    AppendPen(look, out);
+    out += Cp437Utf8(look.character);
+    shown_[(row - 1) * ScreenWidth + (column - 1)] = look;
+    cursorColumn_ = column == ScreenWidth ? 0 : column + 1;
+    cursorRow_ = row;
+}
+
+void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool placeCursor) {
+    if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
+    const VideoBytes& cells = *now.cells;
+    for (int i = 0; i < CellCount; ++i)
+        wanted_[i] = LookOf(cells[2 * i], cells[2 * i + 1], colour_);
+
+    if (!now.cursorVisible && cursorVisible_ != 0) {
+        out += "\033[?25l";
+        cursorVisible_ = 0;
+    }
+
+    // Where the cursor has to be once the cells are drawn, for costing the
+    // last move of the frame.
+    const bool cursorMatters = now.cursorVisible || placeCursor;
+    auto nextTarget = [&](int from, int& column, int& row) {
+        for (int j = from; j < CellCount; ++j) {
+            if (shown_[j] != wanted_[j]) {
+                column = j % ScreenWidth + 1;
+                row = j / ScreenWidth + 1;
+                return true;
+            }
+        }
+        if (!cursorMatters) return false;
+        column = now.cursorColumn;
+        row = now.cursorRow;
+        return true;
+    };
+
+    for (int i = 0; i < CellCount; ++i) {
+        if (shown_[i] == wanted_[i]) continue;
+        const int column = i % ScreenWidth + 1;
+        const int row = i / ScreenWidth + 1;
+        const Look& look = wanted_[i];
+
+        // Reach the cell: a cursor move, or writing the few unchanged cells
+        // before it again when that is shorter.
+        const std::string move = Move(column, row);
+        bool wroteThrough = false;
+        if (!move.empty() && cursorRow_ == row && cursorColumn_ != 0 && column > cursorColumn_ &&
+            column - cursorColumn_ <= WriteThroughLimit) {
+            std::size_t gapBytes = 0;
+            bool possible = true;
+            for (int c = cursorColumn_; c < column && possible; ++c) {
+                const Look& gap = wanted_[i - (column - c)];
+                possible = CanWriteThrough(gap);
+                gapBytes += Cp437Utf8(gap.character).size();
+            }
+            if (possible && gapBytes <= move.size()) {
+                for (int c = cursorColumn_; c < column; ++c) WriteCell(c, row, wanted_[i - (column - c)], out);
+                wroteThrough = true;
+            }
+        }
+        if (!wroteThrough) {
+            out += move;
+            cursorColumn_ = column;
+            cursorRow_ = row;
+        }
+
+        // A run of blanks to be drawn may be cheaper erased than written.
+        const bool erasable = look.character == ' ' && (colour_ || (!look.underline && !look.reverse));
+        if (erasable) {
+            int last = column;
+            for (int c = column; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
+                if (shown_[i + (c - column)] != look) last = c;
+            const int n = last - column + 1;
+            if (n >= ShortestErase) {
+                AppendPen(look, out);
+                const std::string erase = Csi(n, 'X');
+                std::size_t afterSpaces = 0, afterErase = 0;
+                int toColumn = 0, toRow = 0;
+                if (nextTarget(i + n, toColumn, toRow)) {
+                    afterSpaces = MoveBetween(last == ScreenWidth ? 0 : last + 1, row, toColumn, toRow).size();
+                    afterErase = MoveBetween(column, row, toColumn, toRow).size();
+                }
+                if (erase.size() + afterErase < static_cast<std::size_t>(n) + afterSpaces) {
+                    out += erase;
+                    for (int k = 0; k < n; ++k) shown_[i + k] = look;
+                    i += n - 1;
+                    continue;
+                }
+            }
+        }
+        WriteCell(column, row, look, out);
+    }
+
+    if (cursorMatters) {
+        out += Move(now.cursorColumn, now.cursorRow);
+        cursorColumn_ = now.cursorColumn;
+        cursorRow_ = now.cursorRow;
+    }
+    if (now.cursorVisible && cursorVisible_ != 1) {
+        out += "\033[?25h";
+        cursorVisible_ = 1;
+    }
+    out.append(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), '\a');
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,92 @@
+#pragma once
+// The presenter's frame differ. It remembers what it believes the terminal
+// shows (cells, cursor, pen, cursor visibility) and, given what the
+// emulated PC now has, produces the bytes of one frame: only the cells that
+// changed, with the cheapest cursor moves and attribute changes it can find.
+// An unchanged screen gives no bytes at all.
+//
+// Colour screens draw the 16 CGA colours (bright foregrounds as 90-97,
+// blink as SGR 5); a monochrome screen draws the MDA's normal, bright,
+// underline, reverse and invisible attributes with bold, underline and
+// reverse. Every cell's byte goes out as its CP437 glyph.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/video_memory.h"
+
+namespace platform::terminal {
+
+// What the emulated PC shows now.
+struct PcScreenView {
+    const VideoBytes* cells = nullptr;
+    int cursorColumn = 1;  // screen position, 1-based
+    int cursorRow = 1;
+    bool cursorVisible = true;
+    int bells = 0;  // bells rung since the last frame
+    bool colour = true;
+};
+
+// The SGR parameters of a CGA colour.
+int ForegroundSgr(int cgaColour);  // 30-37, 90-97
+int BackgroundSgr(int cgaColour);  // 40-47
+
+class FrameRenderer {
+public:
+    FrameRenderer();
+
+    // Appends the frame's bytes to out. placeCursor puts the terminal's
+    // cursor where the PC's is even while it is hidden (the last frame, so
+    // the shell continues there).
+    void Render(const PcScreenView& now, std::string& out, bool placeCursor = false);
+    std::string Render(const PcScreenView& now) {
+        std::string out;
+        Render(now, out);
+        return out;
+    }
+
+    // The terminal's contents are unknown: the next frame clears it and
+    // draws every cell.
+    void Invalidate();
+
+    // Something else wrote to the terminal (the restore sequence): cursor,
+    // pen and cursor visibility are unknown, the cells are still right.
+    void ForgetCursorAndPen();
+
+    // A cell as the terminal draws it: glyph byte and the pen it needs.
+    struct Look {
+        std::uint8_t character = ' ';
+        std::uint8_t foreground = 0;  // CGA colour, or AnyColour for a blank
+        std::uint8_t background = 0;
+        bool bold = false, underline = false, blink = false, reverse = false;
+        bool operator==(const Look&) const = default;
+    };
+    static constexpr std::uint8_t AnyColour = 0xFF;
+
+private:
+    struct Pen {
+        int foreground = 39;  // SGR codes; 39 and 49 the terminal's defaults
+        int background = 49;
+        bool bold = false, underline = false, blink = false, reverse = false;
+    };
+
+    void ClearAll(bool colour, std::string& out);
+    void AppendPen(const Look& look, std::string& out);
+    std::string PenDelta(const Look& look) const;
+    std::string Move(int toColumn, int toRow) const;
+    bool CanWriteThrough(const Look& look) const;
+    void WriteCell(int column, int row, const Look& look, std::string& out);
+
+    bool valid_ = false;
+    bool colour_ = true;
+    std::array<Look, ScreenWidth * ScreenHeight> shown_{};
+    std::array<Look, ScreenWidth * ScreenHeight> wanted_{};
+    bool penKnown_ = false;
+    Pen pen_;
+    int cursorColumn_ = 0;  // 0: not known (also after the last column was written)
+    int cursorRow_ = 0;
+    int cursorVisible_ = -1;  // -1 unknown
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,295 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/tty.h"
+#include "platform/video_bios.h"
+#include "platform/video_memory.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr std::string_view MouseOn = "\033[?1003h\033[?1006h";
+constexpr std::string_view MouseOff = "\033[?1003l\033[?1006l";
+
+bool Equal(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+bool EndsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail; }
+
+// A door link says the charset explicitly: a terminal waits at the other end.
+bool CharsetNamesUtf8() {
+    const char* charset = std::getenv("TALQUIRE_CHARSET");
+    if (!charset) return false;
+    std::string name;
+    for (const char* p = charset; *p; ++p) name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+    return name == "utf-8" || name == "utf8";
+}
+
+int MsSince(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
+}
+
+}  // namespace
+
+bool TerminalHasColour(const char* term, const char* noColor) {
+    if (noColor && *noColor) return false;
+    if (!term || !*term || Equal(term, "dumb")) return false;
+    const std::string_view t(term);
+    // Without terminfo: the DEC terminals and the explicit monochrome entries.
+    if (t.starts_with("vt") || EndsWith(t, "-m") || EndsWith(t, "-mono") || t.find("-m-") != std::string_view::npos)
+        return false;
+    return true;
+}
+
+TerminalBackend::TerminalBackend(int inputFd, int outputFd)
+    : in_(inputFd), out_(outputFd), inputTerminal_(isatty(inputFd) != 0),
+      outputTerminal_(isatty(outputFd) != 0 || CharsetNamesUtf8()) {
+    const char* term = std::getenv("TERM");
+    colour_ = TerminalHasColour(term, std::getenv("NO_COLOR"));
+    mouseCapable_ = inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
+    lastTick_ = std::chrono::steady_clock::now();
+    // Until the first full screen the program is an ordinary command-line
+    // one: nothing but its plain lines reaches the terminal, on the way in
+    // or out, so the restore sequences are armed only in EnterFullScreen.
+    SetRestoreOutput(out_, false);
+    SetRestoreCursor(0, 0);
+    ReadSize();
+}
+
+TerminalBackend::~TerminalBackend() {
+    if (exited_) return;
+    // A program that returns from main instead of calling Exit.
+    if (fullScreen_) Present(true);
+    Flush();
+    RestoreTerminal();
+}
+
+void TerminalBackend::Flush() {
+    const char* data = output_.data();
+    std::size_t left = output_.size();
+    while (left > 0) {
+        const ssize_t n = write(out_, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;  // nobody to show it to
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    output_.clear();
+}
+
+void TerminalBackend::ReadSize() {
+    struct winsize size;
+    std::memset(&size, 0, sizeof size);
+    if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+    } else {
+        columns_ = ScreenWidth;
+        rows_ = ScreenHeight;
+    }
+}
+
+void TerminalBackend::TakeSignals() {
+    const SignalNotes notes = TakeSignalNotes();
+    if (notes.continued) {
+        // Back from a stop: the shell had the terminal meanwhile.
+        if (fullScreen_ && inputTerminal_) EnterRawMode(in_);
+        if (fullScreen_) {
+            mouseReporting_ = false;
+            renderer_.Invalidate();
+            noticeShown_ = false;
+        }
+    }
+    if (notes.resized) {
+        ReadSize();
+        renderer_.Invalidate();
+        noticeShown_ = false;
+    }
+}
+
+void TerminalBackend::SetMouseReporting(bool on) {
+    if (!mouseCapable_ || !fullScreen_ || on == mouseReporting_) return;
+    output_.append(on ? MouseOn : MouseOff);
+    mouseReporting_ = on;
+}
+
+void TerminalBackend::Present(bool last) {
+    if (pendingReturn_ && (fullScreen_ || last)) {
+        if (outputTerminal_) output_.push_back('\r');
+        pendingReturn_ = false;
+    }
+    if (!outputTerminal_ || !fullScreen_) {
+        if (outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
+        bells_ = 0;
+        Flush();
+        return;
+    }
+    if (columns_ < ScreenWidth || rows_ < ScreenHeight) {
+        if (!noticeShown_) {
+            char notice[96];
+            std::snprintf(notice, sizeof notice, "Please make the terminal at least %d x %d (it is %d x %d).",
+                          ScreenWidth, ScreenHeight, columns_, rows_);
+            std::string text(notice);
+            if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
+            output_ += "\033[0m\033[H\033[2J";
+            output_ += text;
+            renderer_.Invalidate();
+            noticeShown_ = true;
+        }
+        output_.append(static_cast<std::size_t>(bells_), '\a');
+        bells_ = 0;
+        SetRestoreCursor(0, 0);
+        Flush();
+        return;
+    }
+    PcScreenView view;
+    view.cells = &VideoMemory();
+    view.cursorColumn = CursorScreenColumn();
+    view.cursorRow = CursorScreenRow();
+    view.cursorVisible = CursorVisible();
+    view.bells = bells_;
+    view.colour = CurrentVideoMode() != 7;
+    renderer_.Render(view, output_, last);
+    bells_ = 0;
+    SetRestoreCursor(view.cursorColumn, view.cursorRow);
+    Flush();
+}
+
+bool TerminalBackend::Deliver() {
+    bool any = false;
+    for (const auto& item : decoder_.TakeDecoded()) {
+        if (const auto* key = std::get_if<PcKey>(&item)) PushKey(*key);
+        else MouseDriverEvent(std::get<MouseEvent>(item));
+        any = true;
+    }
+    return any;
+}
+
+void TerminalBackend::WaitForInput(int timeoutMs) {
+    TakeSignals();
+    if (inputTerminal_ && !RawModeOn()) EnterRawMode(in_);
+    SetMouseReporting(MouseDriverWantsReports());
+    Present();
+    if (inputEnded_) Exit(1);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int wait = -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (timeoutMs >= 0) wait = std::max(0, timeoutMs - MsSince(start, now));
+        if (decoder_.HasPending()) {
+            const int escape = decoder_.MsUntilTimeout();
+            wait = wait < 0 ? escape : std::min(wait, escape);
+        }
+        struct pollfd fds[2] = {{in_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
+        const int ready = poll(fds, SignalPipe() >= 0 ? 2 : 1, wait);
+        const auto after = std::chrono::steady_clock::now();
+        if (decoder_.HasPending()) decoder_.Timeout(MsSince(lastTick_, after));
+        lastTick_ = after;
+
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            TakeSignals();
+            Present();
+        }
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buffer[4096];
+            const ssize_t n = read(in_, buffer, sizeof buffer);
+            if (n > 0) {
+                decoder_.Add(std::string_view(buffer, static_cast<std::size_t>(n)));
+                lastTick_ = std::chrono::steady_clock::now();
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                inputEnded_ = true;
+                decoder_.Timeout(EscapeTimeoutMs);  // what was held is all there will be
+            }
+        } else if (ready < 0 && errno != EINTR) {
+            inputEnded_ = true;
+        }
+        if (Deliver()) return;
+        if (inputEnded_) Exit(1);
+        if (timeoutMs >= 0 && MsSince(start, std::chrono::steady_clock::now()) >= timeoutMs) return;
+    }
+}
+
+void TerminalBackend::Sleep(int ms) {
+    TakeSignals();
+    Present();
+    if (ms <= 0) return;
+    struct timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void TerminalBackend::Bell() { ++bells_; }
+
+void TerminalBackend::LineText(std::string_view text) {
+    // A terminal in raw mode (or a door link, which has no line discipline)
+    // needs CR LF spelled out; a cooked terminal adds the CR itself.
+    const bool spellOutReturn = outputTerminal_ && (RawModeOn() || isatty(out_) == 0);
+    const std::string_view newline = spellOutReturn ? "\r\n" : "\n";
+    for (char ch : text) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (pendingReturn_) {
+            pendingReturn_ = false;
+            if (byte == 10) {
+                output_.append(newline);
+                continue;
+            }
+            if (outputTerminal_) output_.push_back('\r');
+        }
+        switch (byte) {
+        case 13: pendingReturn_ = true; break;
+        case 10: output_.append(newline); break;
+        case 7: break;  // the console rings the bell itself
+        case 8:
+            if (outputTerminal_) output_.push_back('\b');
+            break;
+        default: output_.append(Cp437Utf8(byte)); break;
+        }
+    }
+    if (output_.size() >= 4096) Flush();
+}
+
+void TerminalBackend::EnterFullScreen() {
+    Present();  // the last plain lines
+    if (!outputTerminal_) return;
+    fullScreen_ = true;
+    SetRestoreOutput(out_, true);
+    // Modes a crashed program may have left on (mouse reporting floods the
+    // shell) are reset before the first frame.
+    output_.append(StartupReset);
+    if (inputTerminal_) EnterRawMode(in_);
+    ReadSize();
+    renderer_.Invalidate();
+}
+
+void TerminalBackend::Exit(int code) {
+    Present(true);
+    RestoreTerminal();
+    exited_ = true;
+    std::exit(code);
+}
+
+TerminalBackend& InstallTerminalBackend() {
+    static TerminalBackend backend(STDIN_FILENO, STDOUT_FILENO);
+    InstallBackend(&backend);
+    InstallSignalHandlers();
+    InstallMouseDriver(backend.MouseCapable());
+    return backend;
+}
+
+}  // namespace platform::terminal

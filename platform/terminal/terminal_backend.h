@@ -1,0 +1,67 @@
+#pragma once
+// The emulated PC shown on a real terminal: standard input decoded into
+// PC keys and mouse reports, the cell screen presented as frames on
+// standard output, every way out restoring the terminal.
+//
+// When standard output is not a terminal nothing but plain UTF-8 text is
+// ever written (unless TALQUIRE_CHARSET=UTF-8 says a terminal is at the
+// other end of a door link).
+
+#include <chrono>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/renderer.h"
+
+namespace platform::terminal {
+
+class TerminalBackend final : public Backend {
+public:
+    TerminalBackend(int inputFd, int outputFd);
+    ~TerminalBackend() override;
+
+    void WaitForInput(int timeoutMs) override;
+    void Sleep(int ms) override;
+    void Bell() override;
+    void LineText(std::string_view cp437) override;
+    void EnterFullScreen() override;
+    [[noreturn]] void Exit(int code) override;
+    bool ColourDisplay() const override { return colour_; }
+    bool MouseCapable() const override { return mouseCapable_; }
+    bool LineTextAlways() const override { return !outputTerminal_; }
+
+private:
+    void Present(bool last = false);
+    void Flush();
+    void TakeSignals();
+    void ReadSize();
+    void SetMouseReporting(bool on);
+    bool Deliver();
+
+    int in_, out_;
+    bool inputTerminal_, outputTerminal_;
+    bool colour_, mouseCapable_;
+    bool fullScreen_ = false;
+    bool exited_ = false;
+    bool inputEnded_ = false;
+    bool mouseReporting_ = false;
+    bool pendingReturn_ = false;
+    int columns_ = 80, rows_ = 25;
+    bool noticeShown_ = false;
+    int bells_ = 0;
+    std::string output_;
+    KeyDecoder decoder_;
+    FrameRenderer renderer_;
+    std::chrono::steady_clock::time_point lastTick_;
+};
+
+// Creates the process's terminal backend over standard input and output,
+// installs it with the signal handlers, and installs the mouse driver when
+// the terminal can report a mouse. app/main.cpp calls this first.
+TerminalBackend& InstallTerminalBackend();
+
+// What the environment says about the display, for the backend and tests.
+bool TerminalHasColour(const char* term, const char* noColor);
+
+}  // namespace platform::terminal

@@ -1,0 +1,180 @@
+#include "platform/terminal/tty.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform::terminal {
+namespace {
+
+// Everything a signal handler touches is plain data set up beforehand.
+int TtyFd = -1;
+struct termios Saved;
+struct termios Raw;
+volatile std::sig_atomic_t HaveSaved = 0;
+volatile std::sig_atomic_t RawOn = 0;
+
+int OutputFd = 1;
+volatile std::sig_atomic_t WriteSequences = 0;
+
+// The cursor placement of the restore, kept ready as bytes in two buffers
+// so a handler never sees one half written.
+char CursorBytes[2][24];
+volatile std::sig_atomic_t CursorLength[2] = {0, 0};
+volatile std::sig_atomic_t CursorCurrent = 0;
+
+int PipeFds[2] = {-1, -1};
+
+constexpr char NoteResize = 'W';
+constexpr char NoteContinue = 'C';
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void Note(char what) {
+    if (PipeFds[1] < 0) return;
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = write(PipeFds[1], &what, 1);
+    errno = saved;
+}
+
+void SetHandler(int sig, void (*handler)(int), int flags = 0) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+// Restore, then die of the same signal as if no handler had been there.
+void RestoreAndDie(int sig) {
+    RestoreTerminal();
+    SetHandler(sig, SIG_DFL);
+    raise(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnStop(int) {
+    const int saved = errno;
+    RestoreTerminal();
+    SetHandler(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
+    SetHandler(SIGTSTP, OnStop, SA_RESTART);
+    Note(NoteContinue);
+    errno = saved;
+}
+
+void OnContinue(int) { Note(NoteContinue); }
+void OnResize(int) { Note(NoteResize); }
+
+}  // namespace
+
+bool EnterRawMode(int fd) {
+    if (!isatty(fd)) return false;
+    if (!HaveSaved) {
+        if (tcgetattr(fd, &Saved) != 0) return false;
+        TtyFd = fd;
+        Raw = Saved;
+        Raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+        Raw.c_iflag |= IGNBRK;
+        Raw.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
+        Raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE |
+                                              ISIG | IEXTEN);
+        Raw.c_cc[VMIN] = 1;
+        Raw.c_cc[VTIME] = 0;
+        HaveSaved = 1;
+    }
+    if (tcsetattr(TtyFd, TCSANOW, &Raw) != 0) return false;
+    RawOn = 1;
+    return true;
+}
+
+void LeaveRawMode() {
+    if (!RawOn) return;
+    tcsetattr(TtyFd, TCSANOW, &Saved);
+    RawOn = 0;
+}
+
+bool RawModeOn() { return RawOn != 0; }
+
+void SetRestoreOutput(int fd, bool writeSequences) {
+    OutputFd = fd;
+    WriteSequences = writeSequences ? 1 : 0;
+}
+
+void SetRestoreCursor(int column, int row) {
+    const int next = 1 - CursorCurrent;
+    int length = 0;
+    if (column > 0 && row > 0) length = std::snprintf(CursorBytes[next], sizeof CursorBytes[next], "\033[%d;%dH", row, column);
+    CursorLength[next] = length;
+    CursorCurrent = next;
+}
+
+void RestoreTerminal() {
+    const int saved = errno;
+    LeaveRawMode();
+    if (WriteSequences) {
+        static constexpr char reset[] = "\033[0m\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+        WriteAll(OutputFd, reset, sizeof reset - 1);
+        const int current = CursorCurrent;
+        if (CursorLength[current] > 0)
+            WriteAll(OutputFd, CursorBytes[current], static_cast<std::size_t>(CursorLength[current]));
+        static constexpr char show[] = "\033[?25h";
+        WriteAll(OutputFd, show, sizeof show - 1);
+    }
+    errno = saved;
+}
+
+void InstallSignalHandlers() {
+    if (PipeFds[0] < 0 && pipe(PipeFds) == 0) {
+        for (int fd : PipeFds) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        SetHandler(sig, RestoreAndDie);
+    SetHandler(SIGTSTP, OnStop, SA_RESTART);
+    SetHandler(SIGCONT, OnContinue, SA_RESTART);
+    SetHandler(SIGWINCH, OnResize, SA_RESTART);
+}
+
+int SignalPipe() { return PipeFds[0]; }
+
+SignalNotes TakeSignalNotes() {
+    SignalNotes notes;
+    if (PipeFds[0] < 0) return notes;
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = read(PipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == NoteResize) notes.resized = true;
+            if (buffer[i] == NoteContinue) notes.continued = true;
+        }
+    }
+    return notes;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,46 @@
+#pragma once
+// The real terminal's modes and the signals that must not leave it broken:
+// raw mode with the settings found at start kept for the way out, the
+// restore that every exit runs (also from signal handlers), and a
+// self-pipe that tells the main loop about resizes and continues.
+
+#include <string_view>
+
+namespace platform::terminal {
+
+// Mouse modes and a hidden cursor that a run killed outright may have left.
+inline constexpr std::string_view StartupReset = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?25h";
+
+// Switches fd to raw mode, saving its settings the first time. False when
+// fd is not a terminal or refuses.
+bool EnterRawMode(int fd);
+// Puts the saved settings back exactly; nothing when raw mode is off.
+void LeaveRawMode();
+bool RawModeOn();
+
+// Where the restore writes its sequences, and whether it may: only when
+// the output is a terminal that the program has drawn on.
+void SetRestoreOutput(int fd, bool writeSequences);
+// Where the shell's cursor goes on the way out (1-based screen position),
+// or 0, 0 to leave it where it is.
+void SetRestoreCursor(int column, int row);
+
+// Termios as found, attributes reset, mouse reporting off, cursor shown and
+// placed. Safe to call from a signal handler and more than once.
+void RestoreTerminal();
+
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore and die as
+// they would have; SIGTSTP restores and stops; SIGCONT and SIGWINCH are
+// noted on the self-pipe.
+void InstallSignalHandlers();
+
+// The self-pipe's read end, to poll beside the input.
+int SignalPipe();
+struct SignalNotes {
+    bool resized = false;
+    bool continued = false;
+};
+// Drains the self-pipe.
+SignalNotes TakeSignalNotes();
+
+}  // namespace platform::terminal

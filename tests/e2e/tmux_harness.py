@@ -1,0 +1,253 @@
+"""Drives a program in a private tmux server: an 80 x 25 window, keys in,
+the screen (text and colours) back, the exit code, the tty's settings.
+
+Works without a terminal of its own (CI, no stdin, root): tmux runs as a
+detached server on its own socket, never the user's, and is killed on the
+way out whatever happens.
+"""
+
+import os
+import re
+import shlex
+import subprocess
+import tempfile
+import time
+import uuid
+
+CONFIG = """\
+set -g remain-on-exit on
+set -g status off
+set -g default-terminal screen
+set -g escape-time 10
+"""
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "bold", "underline", "blink", "reverse")
+
+    def __init__(self, char=" ", fg=None, bg=None, bold=False, underline=False, blink=False, reverse=False):
+        self.char, self.fg, self.bg = char, fg, bg
+        self.bold, self.underline, self.blink, self.reverse = bold, underline, blink, reverse
+
+    def copy(self, char):
+        return Cell(char, self.fg, self.bg, self.bold, self.underline, self.blink, self.reverse)
+
+    def __repr__(self):
+        return "Cell(%r fg=%s bg=%s%s%s%s%s)" % (self.char, self.fg, self.bg, " bold" * self.bold,
+                                              " ul" * self.underline, " blink" * self.blink, " rev" * self.reverse)
+
+
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def _apply_sgr(pen, params):
+    values = [int(p) if p else 0 for p in re.split(r"[;:]", params)] if params else [0]
+    i = 0
+    while i < len(values):
+        v = values[i]
+        if v == 0:
+            pen.__init__()
+        elif v == 1:
+            pen.bold = True
+        elif v == 22:
+            pen.bold = False
+        elif v == 4:
+            pen.underline = True
+        elif v == 24:
+            pen.underline = False
+        elif v == 5:
+            pen.blink = True
+        elif v == 25:
+            pen.blink = False
+        elif v == 7:
+            pen.reverse = True
+        elif v == 27:
+            pen.reverse = False
+        elif 30 <= v <= 37 or 90 <= v <= 97:
+            pen.fg = v
+        elif v == 39:
+            pen.fg = None
+        elif 40 <= v <= 47 or 100 <= v <= 107:
+            pen.bg = v
+        elif v == 49:
+            pen.bg = None
+        elif v in (38, 48) and i + 1 < len(values):
+            # 256-colour and direct forms: kept as tuples, skipped whole
+            span = 3 if values[i + 1] == 5 else 5
+            colour = tuple(values[i + 1:i + span])
+            if v == 38:
+                pen.fg = colour
+            else:
+                pen.bg = colour
+            i += span - 1
+        i += 1
+
+
+def parse_capture(text, width=80, height=25):
+    """capture-pane -p -e output -> rows of Cells (missing cells are default blanks)."""
+    rows = []
+    pen = Cell()  # tmux carries the attributes over from one line to the next
+    for line in text.split("\n")[:height]:
+        row = []
+        pos = 0
+        while pos < len(line):
+            m = _SGR.match(line, pos)
+            if m:
+                _apply_sgr(pen, m.group(1))
+                pos = m.end()
+                continue
+            if line[pos] == "\x1b":  # some other sequence: skip to its final byte
+                end = re.match(r"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b.", line[pos:])
+                pos += end.end() if end else 1
+                continue
+            row.append(pen.copy(line[pos]))
+            pos += 1
+        row += [Cell() for _ in range(width - len(row))]
+        rows.append(row[:width])
+    while len(rows) < height:
+        rows.append([Cell() for _ in range(width)])
+    return rows
+
+
+class TmuxSession:
+    def __init__(self, command, env=None, width=80, height=25):
+        self.socket = "talquire-test-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
+        self.width, self.height = width, height
+        self._dir = tempfile.TemporaryDirectory(prefix="talquire-tmux-")
+        self._config = os.path.join(self._dir.name, "tmux.conf")
+        with open(self._config, "w") as f:
+            f.write(CONFIG)
+        self.before_stty_file = os.path.join(self._dir.name, "stty-before")
+        self.after_stty_file = os.path.join(self._dir.name, "stty-after")
+        self.status_file = os.path.join(self._dir.name, "status")
+        self._command = command
+        self._env = dict(env or {})
+
+    # -- the server -------------------------------------------------------
+
+    def tmux(self, *args, check=True):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", self._config] + list(args),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def start(self):
+        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in self._env.items())
+        # The pane records its tty's settings before the program can touch
+        # them and after it ended (the tty goes away with the pane), and
+        # ends with the program's status (128 + n for a signal).
+        script = "stty -g > %s; env %s %s; status=$?; stty -g > %s; echo $status > %s; exit $status" % (
+            shlex.quote(self.before_stty_file), assignments, " ".join(shlex.quote(a) for a in self._command),
+            shlex.quote(self.after_stty_file), shlex.quote(self.status_file))
+        self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height),
+                  "sh -c %s" % shlex.quote(script))
+        return self
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        self._dir.cleanup()
+
+    def __enter__(self):
+        try:
+            return self.start()
+        except BaseException:
+            self.close()
+            raise
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    # -- input ------------------------------------------------------------
+
+    def send_keys(self, *names):
+        """tmux key names: F1, S-F5, M-x, C-PageUp, Home, Escape, Enter..."""
+        for name in names:
+            self.tmux("send-keys", "-t", "main", name)
+
+    def send_bytes(self, data):
+        self.tmux("send-keys", "-t", "main", "-H", *["%02x" % b for b in data])
+
+    # -- output -----------------------------------------------------------
+
+    def text(self):
+        return self.tmux("capture-pane", "-p", "-t", "main")
+
+    def cells(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "main"), self.width, self.height)
+
+    def wait_for_text(self, needle, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.text()
+            if needle in screen:
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError("%r did not appear within %.1fs; screen:\n%s" % (needle, timeout, screen))
+            time.sleep(0.05)
+
+    def pane(self, fmt):
+        return self.tmux("display-message", "-p", "-t", "main", fmt).strip()
+
+    def wait_for_exit(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        # tmux 3.3 sometimes loses pane_dead_status (it sees the tty close
+        # before it reaps the process), so the pane's shell writes the status
+        # to a file as well.
+        while True:
+            dead, status = self.pane("#{pane_dead} #{pane_dead_status}").partition(" ")[::2]
+            if dead == "1":
+                if os.path.exists(self.status_file) and os.path.getsize(self.status_file) > 0:
+                    with open(self.status_file) as f:
+                        return int(f.read().strip())
+                if status.strip():
+                    return int(status)
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end (dead=%r status=%r); screen:\n%s"
+                                     % (dead, status, self.text()))
+            time.sleep(0.05)
+
+    def tty(self):
+        return self.pane("#{pane_tty}")
+
+    def program_pid(self):
+        """The program's process id: the pane's descendant running the command."""
+        name = os.path.basename(self._command[0])
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            pending = [self.pane("#{pane_pid}")]
+            while pending:
+                pid = pending.pop()
+                try:
+                    with open("/proc/%s/comm" % pid) as f:
+                        if f.read().strip() == name[:15]:
+                            return int(pid)
+                    with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
+                        pending += f.read().split()
+                except OSError:
+                    pass
+            time.sleep(0.02)
+        raise AssertionError("the program did not start")
+
+    def stty(self):
+        """The pane's tty settings now, while the program runs."""
+        with open(self.tty(), "rb", buffering=0) as tty:
+            return subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True, check=True).stdout.strip()
+
+    def _recorded(self, path):
+        deadline = time.monotonic() + 5
+        while not os.path.exists(path) or os.path.getsize(path) == 0:
+            if time.monotonic() > deadline:
+                raise AssertionError("the pane never recorded its tty settings in " + path)
+            time.sleep(0.02)
+        with open(path) as f:
+            return f.read().strip()
+
+    def stty_before(self):
+        return self._recorded(self.before_stty_file)
+
+    def stty_after(self):
+        """The tty's settings once the program had ended (after wait_for_exit)."""
+        return self._recorded(self.after_stty_file)

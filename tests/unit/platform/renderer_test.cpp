@@ -1,0 +1,463 @@
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/cp437.h"
+
+namespace {
+
+using platform::ScreenHeight;
+using platform::ScreenWidth;
+using platform::VideoBytes;
+using platform::terminal::Cp437Utf8;
+using platform::terminal::FrameRenderer;
+using platform::terminal::PcScreenView;
+
+// A small terminal that understands exactly the sequences a frame may
+// contain and flags anything else, so the tests can check what a frame
+// leaves on the screen rather than how it spells it.
+class ModelTerminal {
+public:
+    explicit ModelTerminal(int width = 80, int height = 25) : width_(width), height_(height) {
+        cells_.assign(static_cast<std::size_t>(width * height), Cell{});
+    }
+
+    struct Cell {
+        std::string glyph = " ";
+        int fg = 39, bg = 49;
+        bool bold = false, underline = false, blink = false, reverse = false;
+    };
+
+    void Apply(const std::string& bytes) {
+        writes_ = 0;
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1B) {
+                i = Sequence(bytes, i);
+            } else if (b == '\r') {
+                x_ = 0, wrapPending_ = false, ++i;
+            } else if (b == '\n') {
+                ASSERT_LT(y_, height_ - 1) << "a line feed on the bottom row scrolls";
+                ++y_, wrapPending_ = false, ++i;
+            } else if (b == '\b') {
+                if (x_ > 0) --x_;
+                wrapPending_ = false, ++i;
+            } else if (b == '\a') {
+                ++bells_, ++i;
+            } else {
+                ASSERT_GE(b, 0x20) << "raw control byte " << int(b) << " at " << i;
+                ASSERT_NE(b, 0x7F);
+                std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                Put(bytes.substr(i, len));
+                i += len;
+            }
+        }
+    }
+
+    const Cell& At(int column, int row) const { return cells_[static_cast<std::size_t>((row - 1) * width_ + column - 1)]; }
+    int CursorColumn() const { return x_ + 1; }
+    int CursorRow() const { return y_ + 1; }
+    bool CursorVisible() const { return cursorVisible_; }
+    int Bells() const { return bells_; }
+    int Writes() const { return writes_; }
+    int Clears() const { return clears_; }
+
+private:
+    void Put(const std::string& glyph) {
+        if (wrapPending_) {
+            ASSERT_LT(y_, height_ - 1) << "wrap on the bottom row scrolls";
+            x_ = 0, ++y_, wrapPending_ = false;
+        }
+        Cell& c = cells_[static_cast<std::size_t>(y_ * width_ + x_)];
+        c = pen_;
+        c.glyph = glyph;
+        ++writes_;
+        if (x_ == width_ - 1) wrapPending_ = true;
+        else ++x_;
+    }
+
+    std::size_t Sequence(const std::string& s, std::size_t i) {
+        EXPECT_TRUE(i + 1 < s.size() && s[i + 1] == '[') << "ESC not starting a CSI at " << i;
+        std::size_t j = i + 2;
+        bool isPrivate = false;
+        if (j < s.size() && s[j] == '?') isPrivate = true, ++j;
+        std::vector<int> params;
+        int value = -1;
+        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
+            if (s[j] == ';') {
+                params.push_back(value < 0 ? 0 : value);
+                value = -1;
+            } else {
+                value = (value < 0 ? 0 : value * 10) + (s[j] - '0');
+            }
+            ++j;
+        }
+        params.push_back(value);
+        if (j >= s.size()) {
+            ADD_FAILURE() << "unfinished sequence";
+            return s.size();
+        }
+        const char final = s[j];
+        auto p = [&](std::size_t k, int def) { return k < params.size() && params[k] > 0 ? params[k] : def; };
+        if (isPrivate) {
+            EXPECT_EQ(params[0], 25);
+            if (final == 'h') cursorVisible_ = true;
+            else if (final == 'l') cursorVisible_ = false;
+            else ADD_FAILURE() << "private sequence " << final;
+            return j + 1;
+        }
+        if (final != 'm' && final != 'X') wrapPending_ = false;
+        switch (final) {
+        case 'H': y_ = p(0, 1) - 1, x_ = p(1, 1) - 1; break;
+        case 'A': y_ -= p(0, 1); break;
+        case 'B': y_ += p(0, 1); break;
+        case 'C': x_ += p(0, 1); break;
+        case 'D': x_ -= p(0, 1); break;
+        case 'G': x_ = p(0, 1) - 1; break;
+        case 'd': y_ = p(0, 1) - 1; break;
+        case 'X':
+            for (int k = 0; k < p(0, 1) && x_ + k < width_; ++k) {
+                Cell& c = cells_[static_cast<std::size_t>(y_ * width_ + x_ + k)];
+                c = Cell{};
+                c.bg = pen_.bg;
+            }
+            break;
+        case 'J':
+            EXPECT_EQ(params[0], 2);
+            for (auto& c : cells_) c = Cell{}, c.bg = pen_.bg;
+            ++clears_;
+            break;
+        case 'm':
+            for (int v : params) Sgr(v < 0 ? 0 : v);
+            break;
+        default: ADD_FAILURE() << "unexpected sequence final " << final;
+        }
+        EXPECT_TRUE(x_ >= 0 && x_ < width_ && y_ >= 0 && y_ < height_) << "cursor left the screen";
+        return j + 1;
+    }
+
+    void Sgr(int v) {
+        if (v == 0) pen_ = Cell{};
+        else if (v == 1) pen_.bold = true;
+        else if (v == 22) pen_.bold = false;
+        else if (v == 4) pen_.underline = true;
+        else if (v == 24) pen_.underline = false;
+        else if (v == 5) pen_.blink = true;
+        else if (v == 25) pen_.blink = false;
+        else if (v == 7) pen_.reverse = true;
+        else if (v == 27) pen_.reverse = false;
+        else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) pen_.fg = v;
+        else if (v >= 40 && v <= 47) pen_.bg = v;
+        else ADD_FAILURE() << "unexpected SGR " << v;
+    }
+
+    int width_, height_;
+    std::vector<Cell> cells_;
+    Cell pen_;
+    int x_ = 0, y_ = 0;
+    bool wrapPending_ = false;
+    bool cursorVisible_ = true;
+    int bells_ = 0, writes_ = 0, clears_ = 0;
+};
+
+struct Screen {
+    VideoBytes cells{};
+    int cursorColumn = 1, cursorRow = 1;
+    bool cursorVisible = false;
+    bool colour = true;
+    int bells = 0;
+
+    Screen() { Fill(' ', 0x07); }
+    void Put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+        const auto at = static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2);
+        cells[at] = ch;
+        cells[at + 1] = attr;
+    }
+    void Write(int column, int row, const std::string& text, std::uint8_t attr) {
+        for (char c : text) Put(column++, row, static_cast<std::uint8_t>(c), attr);
+    }
+    void Fill(std::uint8_t ch, std::uint8_t attr) {
+        for (int r = 1; r <= ScreenHeight; ++r)
+            for (int c = 1; c <= ScreenWidth; ++c) Put(c, r, ch, attr);
+    }
+    std::uint8_t Ch(int column, int row) const { return cells[static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2)]; }
+    std::uint8_t Attr(int column, int row) const { return cells[static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2 + 1)]; }
+    PcScreenView View() const { return {&cells, cursorColumn, cursorRow, cursorVisible, bells, colour}; }
+};
+
+int AnsiOf(int cga) { return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
+
+// What the terminal must show for every cell of the PC screen.
+void ExpectShows(const ModelTerminal& term, const Screen& screen) {
+    for (int r = 1; r <= ScreenHeight; ++r) {
+        for (int c = 1; c <= ScreenWidth; ++c) {
+            const auto& cell = term.At(c, r);
+            std::uint8_t ch = screen.Ch(c, r);
+            const std::uint8_t attr = screen.Attr(c, r);
+            if (ch == 0) ch = ' ';
+            if (screen.colour) {
+                ASSERT_EQ(cell.glyph, Cp437Utf8(ch)) << c << "," << r;
+                ASSERT_EQ(cell.bg, 40 + AnsiOf((attr >> 4) & 7)) << c << "," << r;
+                if (ch != ' ') {
+                    ASSERT_EQ(cell.fg, ((attr & 8) ? 90 : 30) + AnsiOf(attr & 7)) << c << "," << r;
+                    ASSERT_EQ(cell.blink, (attr & 0x80) != 0) << c << "," << r;
+                }
+                ASSERT_FALSE(cell.bold || cell.underline || cell.reverse);
+            } else {
+                const bool invisible = (attr & 0x77) == 0;
+                ASSERT_EQ(cell.glyph, invisible ? std::string(" ") : std::string(Cp437Utf8(ch))) << c << "," << r;
+                ASSERT_EQ(cell.underline, !invisible && (attr & 0x77) == 0x01) << c << "," << r;
+                ASSERT_EQ(cell.reverse, (attr & 0x77) == 0x70) << c << "," << r;
+                if (!invisible && ch != ' ') {
+                    ASSERT_EQ(cell.bold, (attr & 0x08) != 0) << c << "," << r;
+                }
+                ASSERT_EQ(cell.fg, 39);
+                ASSERT_EQ(cell.bg, 49);
+                ASSERT_FALSE(cell.blink);
+            }
+        }
+    }
+    if (screen.cursorVisible) {
+        EXPECT_EQ(term.CursorColumn(), screen.cursorColumn);
+        EXPECT_EQ(term.CursorRow(), screen.cursorRow);
+    }
+    EXPECT_EQ(term.CursorVisible(), screen.cursorVisible);
+}
+
+TEST(Renderer, RandomChangesLeaveTheTerminalShowingThePcScreen) {
+    for (bool colour : {true, false}) {
+        for (int width : {80, 100}) {
+            SCOPED_TRACE(std::string(colour ? "colour" : "mono") + " width " + std::to_string(width));
+            std::mt19937 random(12345);
+            auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+            Screen screen;
+            screen.colour = colour;
+            ModelTerminal term(width, 30);
+            FrameRenderer renderer;
+            for (int frame = 0; frame < 300; ++frame) {
+                const int kind = pick(4);
+                if (kind == 0) {
+                    for (int n = pick(5); n >= 0; --n)
+                        screen.Put(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
+                } else if (kind == 1) {
+                    const int row = pick(25) + 1, left = pick(80) + 1, right = left + pick(81 - left);
+                    const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
+                    const auto attr = static_cast<std::uint8_t>(pick(256));
+                    for (int c = left; c <= right; ++c) screen.Put(c, row, ch, attr);
+                } else if (kind == 2) {
+                    screen.Write(pick(60) + 1, pick(25) + 1, "Sysop: J. Citizen", static_cast<std::uint8_t>(pick(128)));
+                } else if (pick(10) == 0) {
+                    screen.Fill(static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
+                }
+                screen.cursorVisible = pick(2) == 0;
+                screen.cursorColumn = pick(80) + 1;
+                screen.cursorRow = pick(25) + 1;
+                term.Apply(renderer.Render(screen.View()));
+                ExpectShows(term, screen);
+                if (HasFatalFailure() || HasFailure()) return;
+            }
+            EXPECT_EQ(term.Clears(), 1) << "only the first frame clears";
+        }
+    }
+}
+
+TEST(Renderer, FirstFrameClearsAndUnchangedFrameIsEmpty) {
+    Screen screen;
+    screen.Write(1, 1, "TALQUIRE", 0x1F);
+    FrameRenderer renderer;
+    const std::string first = renderer.Render(screen.View());
+    EXPECT_EQ(first.rfind("\033[0;40m\033[2J", 0), 0u) << first;
+    EXPECT_EQ(renderer.Render(screen.View()), "");
+    screen.cursorVisible = true;
+    screen.cursorColumn = 5;
+    screen.cursorRow = 3;
+    EXPECT_EQ(renderer.Render(screen.View()), "\033[3;5H\033[?25h");
+    EXPECT_EQ(renderer.Render(screen.View()), "");
+}
+
+TEST(Renderer, OneChangedCellIsAllThatIsSent) {
+    Screen screen;
+    for (int r = 1; r <= 25; ++r) screen.Write(1, r, std::string(80, 'x'), 0x30);
+    FrameRenderer renderer;
+    ModelTerminal term;
+    term.Apply(renderer.Render(screen.View()));
+    screen.Put(40, 10, 'Y', 0x30);
+    const std::string frame = renderer.Render(screen.View());
+    term.Apply(frame);
+    EXPECT_EQ(term.Writes(), 1);
+    EXPECT_EQ(frame, "\033[10;40HY");
+    ExpectShows(term, screen);
+}
+
+TEST(Renderer, DataBytesNeverReachTheTerminalRaw) {
+    Screen screen;
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) screen.Put(c, r, static_cast<std::uint8_t>((r * 80 + c) % 32), 0x07);
+    screen.Put(1, 1, 27, 0x07);
+    screen.Put(2, 1, 127, 0x07);
+    FrameRenderer renderer;
+    const std::string frame = renderer.Render(screen.View());
+    // Every ESC in the frame starts one of the renderer's own CSI sequences.
+    for (std::size_t at = frame.find('\033'); at != std::string::npos; at = frame.find('\033', at + 1))
+        ASSERT_EQ(frame[at + 1], '[') << at;
+    ModelTerminal term;
+    term.Apply(frame);
+    EXPECT_EQ(term.At(1, 1).glyph, "\xE2\x86\x90");
+    EXPECT_EQ(term.At(2, 1).glyph, "\xE2\x8C\x82");
+    ExpectShows(term, screen);
+}
+
+// Frames for a screen that is already drawn, with the cursor position
+// unknown at the start.
+std::string FrameAfter(Screen& screen, const std::function<void(Screen&)>& change) {
+    FrameRenderer renderer;
+    renderer.Render(screen.View());
+    renderer.ForgetCursorAndPen();
+    change(screen);
+    std::string frame = renderer.Render(screen.View());
+    // Cursor visibility and pen were forgotten too: drop the sequences that
+    // settle them, leaving the moves and the cells.
+    for (const std::string settle : {"\033[?25l", "\033[0;37;40m"}) {
+        const auto at = frame.find(settle);
+        if (at != std::string::npos) frame.erase(at, settle.size());
+    }
+    return frame;
+}
+
+TEST(Renderer, ColourAttributes) {
+    struct Case {
+        std::uint8_t attr;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x1E, "\033[0;93;44m"},  // yellow on blue
+        {0x4F, "\033[0;97;41m"},  // white on red
+        {0x71, "\033[0;34;47m"},  // blue on light grey
+        {0x8C, "\033[0;91;40;5m"},  // blinking light red
+        {0x06, "\033[0;33;40m"},  // brown
+        {0x08, "\033[0;90;40m"},  // dark grey
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        FrameRenderer renderer;
+        renderer.Render(screen.View());
+        renderer.ForgetCursorAndPen();
+        screen.Put(5, 5, 'A', c.attr);
+        EXPECT_EQ(renderer.Render(screen.View()), std::string("\033[?25l\033[5;5H") + c.sgr + "A") << int(c.attr);
+    }
+}
+
+TEST(Renderer, OnlyChangedPenParametersAreSent) {
+    Screen screen;
+    screen.Write(1, 1, "ab", 0x17);
+    screen.Write(3, 1, "cd", 0x1E);
+    screen.Write(5, 1, "ef", 0x4E);
+    screen.Write(7, 1, "gh", 0xCE);
+    FrameRenderer renderer;
+    const std::string frame = renderer.Render(screen.View());
+    EXPECT_NE(frame.find("ab\033[93mcd\033[41mef\033[5mgh"), std::string::npos) << frame;
+}
+
+TEST(Renderer, MonochromeAttributes) {
+    struct Case {
+        std::uint8_t ch, attr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {'A', 0x07, "A"},
+        {'A', 0x0F, "\033[1mA"},
+        {'A', 0x01, "\033[4mA"},
+        {'A', 0x09, "\033[1;4mA"},
+        {'A', 0x70, "\033[7mA"},
+        {'A', 0x00, ""},       // invisible: stays the blank it was
+        {'A', 0x08, ""},
+        {'A', 0x88, ""},
+        {'A', 0x87, "A"},      // no blink on a monochrome screen
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        screen.colour = false;
+        FrameRenderer renderer;
+        renderer.Render(screen.View());
+        screen.Put(5, 5, c.ch, c.attr);
+        std::string frame = renderer.Render(screen.View());
+        const std::string move = "\033[5;5H";
+        if (frame.rfind(move, 0) == 0) frame.erase(0, move.size());
+        EXPECT_EQ(frame, c.expected) << int(c.attr);
+    }
+}
+
+TEST(Renderer, CheapestCursorMoves) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> cells;  // changed cells, in screen order
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"absolute when unknown", {{10, 5}}, "\033[5;10H*"},
+        {"short gap written through", {{10, 5}, {14, 5}}, "\033[5;10H*...*"},
+        {"long gap skipped", {{10, 5}, {30, 5}}, "\033[5;10H*\033[30G*"},
+        {"back and down", {{10, 5}, {10, 6}}, "\033[5;10H*\b\n*"},
+        {"carriage return and line feed", {{70, 5}, {1, 6}}, "\033[5;70H*\r\n*"},
+        {"column after the last one", {{80, 5}, {3, 6}}, "\033[5;80H*\033[3G\n*"},
+        {"far down", {{1, 1}, {1, 20}}, "\033[H*\033[20H*"},
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        screen.Fill('.', 0x07);
+        const std::string frame = FrameAfter(screen, [&](Screen& s) {
+            for (auto [col, row] : c.cells) s.Put(col, row, '*', 0x07);
+        });
+        EXPECT_EQ(frame, c.expected) << c.name;
+    }
+}
+
+TEST(Renderer, BlankTailsAreErased) {
+    Screen screen;
+    screen.Write(1, 3, std::string(80, 'x'), 0x70);
+    FrameRenderer renderer;
+    ModelTerminal term;
+    term.Apply(renderer.Render(screen.View()));
+    screen.Write(1, 3, "Name" + std::string(76, ' '), 0x70);
+    const std::string frame = renderer.Render(screen.View());
+    term.Apply(frame);
+    EXPECT_NE(frame.find("\033[76X"), std::string::npos) << frame;
+    EXPECT_LT(frame.size(), 20u);
+    ExpectShows(term, screen);
+}
+
+TEST(Renderer, BellsAndCursorVisibility) {
+    Screen screen;
+    FrameRenderer renderer;
+    renderer.Render(screen.View());
+    screen.bells = 2;
+    EXPECT_EQ(renderer.Render(screen.View()), "\a\a");
+    screen.bells = 0;
+    screen.cursorVisible = true;
+    screen.cursorColumn = 1;
+    screen.cursorRow = 25;
+    EXPECT_EQ(renderer.Render(screen.View()), "\033[25H\033[?25h");
+    screen.cursorVisible = false;
+    screen.cursorColumn = 40;
+    EXPECT_EQ(renderer.Render(screen.View()), "\033[?25l") << "a hidden cursor is not moved";
+}
+
+TEST(Renderer, InvalidateRepaintsEverything) {
+    Screen screen;
+    screen.Write(1, 1, "abc", 0x07);
+    FrameRenderer renderer;
+    renderer.Render(screen.View());
+    renderer.Invalidate();
+    ModelTerminal term;
+    term.Apply("\033[31mgarbage");
+    term.Apply(renderer.Render(screen.View()));
+    ExpectShows(term, screen);
+}
+
+}  // namespace
