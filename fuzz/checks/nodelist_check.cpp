@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/bbs_record.h"
+#include "app/state_table.h"
 #include "fuzz/checks/fuzz_checks.h"
 #include "tools/dat_file.h"
 #include "tools/nodelist_import.h"
@@ -30,7 +31,7 @@ std::string CheckNodelistInput(FuzzInput input) {
             const std::string location = app::FieldText(record, app::BbsField::BbsLocation);
             if (location.size() < app::LayoutOf(app::BbsField::BbsLocation).capacity &&
                 tools::StateOfLocation(location) != static_cast<int>(state))
-                return "\"" + location + "\" was filed under " + std::string(tools::StateFiles[state].code);
+                return "\"" + location + "\" was filed under " + std::string(app::StateTable[state].stateCode);
         }
         const tools::DatContents back = tools::SplitRecords(tools::JoinRecords(records));
         if (back.trailingBytes != 0 || back.records.size() != records.size()) return "the written file splits wrongly";
