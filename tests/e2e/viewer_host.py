@@ -6,6 +6,7 @@ import os
 import shutil
 import struct
 import tempfile
+import time
 
 from tmux_harness import TmuxSession
 
@@ -57,5 +58,30 @@ class Host:
         finally:
             os.chdir(previous)
 
+    def shell_session(self, script, *args, **env):
+        """The viewer run by a job-control shell, as a user's shell runs it:
+        in a process group of its own. script is shell code in which "$0"
+        is the viewer and "$@" its arguments; the pane stays alive after it."""
+        return self.session(command=["bash", "-m", "-c", script + "; exec sleep 120", BIN] + list(args), **env)
+
     def remove(self):
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def viewer_pid(session, timeout=5.0):
+    """The viewer's process id among the pane's descendants."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        pending = [session.pane("#{pane_pid}")]
+        while pending:
+            pid = pending.pop()
+            try:
+                with open("/proc/%s/comm" % pid) as f:
+                    if f.read().strip() == "talquire":
+                        return int(pid)
+                with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
+                    pending += f.read().split()
+            except OSError:
+                pass
+        time.sleep(0.02)
+    raise AssertionError("the viewer did not start")
