@@ -6,10 +6,13 @@ left exactly as it was found (no escape sequence, the same stty settings)."""
 import os
 import pty
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+from tmux_harness import TmuxSession
 
 BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(
     os.environ.get("TALQUIRE_BUILD", "../../build"), "talquire")
@@ -38,6 +41,32 @@ def read_all(master, proc, timeout=10.0):
         elif proc.poll() is not None:
             break
     return output
+
+
+def refusal_in_tmux():
+    """In a terminal emulator, after a shell prompt: the lines continue from
+    the prompt's cursor, nothing else on the screen changes."""
+    if not shutil.which("tmux"):
+        print("skip: tmux is not installed")
+        return []
+    failures = []
+    with tempfile.TemporaryDirectory() as empty:
+        command = ["sh", "-c", 'cd "$1" && printf "shell$ " && exec "$0"', BIN, empty]
+        env = {"TERM": "screen", "EZY": "C:\\NOWHERE\\TALQUIRE_E2E"}
+        with TmuxSession(command, env=env) as s:
+            before = s.stty_before()
+            code = s.wait_for_exit()
+            # tmux may have scrolled the pane's first row into its history,
+            # so read the history with the screen.
+            lines = [line for line in s.tmux("capture-pane", "-p", "-S", "-50", "-t", "main").split("\n")
+                     if line.strip() and not line.startswith("Pane is dead")]
+            if code != 1:
+                failures.append(f"tmux: exit code {code}, expected 1")
+            if lines != ["shell$ " + EXPECTED[0], EXPECTED[1]]:
+                failures.append(f"tmux: the pane shows {lines!r}")
+            if s.stty_after() != before:
+                failures.append("tmux: stty settings changed")
+    return failures
 
 
 def main():
@@ -72,6 +101,7 @@ def main():
         failures.append("the first line does not start where the cursor was")
     if before != after:
         failures.append(f"stty settings changed:\n before {before}\n after  {after}")
+    failures += refusal_in_tmux()
     for failure in failures:
         print("FAIL:", failure, file=sys.stderr)
     if not failures:
