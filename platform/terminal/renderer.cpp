@@ -1,5 +1,6 @@
 #include "platform/terminal/renderer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -289,7 +290,10 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
                     afterSpaces = MoveBetween(last == ScreenWidth ? 0 : last + 1, row, toColumn, toRow).size();
                     afterErase = MoveBetween(column, row, toColumn, toRow).size();
                 }
-                if (erase.size() + afterErase < static_cast<std::size_t>(n) + afterSpaces) {
+                // Written out, the blanks may themselves go as one and a repeat.
+                std::size_t spaces = static_cast<std::size_t>(n);
+                if (repeat_) spaces = std::min(spaces, 1 + Csi(n - 1, 'b').size());
+                if (erase.size() + afterErase < spaces + afterSpaces) {
                     out += erase;
                     for (int k = 0; k < n; ++k) shown_[i + k] = look;
                     i += n - 1;
