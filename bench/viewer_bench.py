@@ -97,6 +97,14 @@ def run_viewer(argv, env, cwd, idle_seconds, quiet=0.08):
     }
 
 
+def run_first_frame(argv, env, cwd, quiet=0.08):
+    """The first frame alone (with REP switched on, say)."""
+    with PtySession(argv, env=env, cwd=cwd) as s:
+        first = s.first_frame(quiet=quiet)
+        s.exit_after("Esc")
+    return first.bytes
+
+
 def run_minimal(argv, quiet=0.08):
     with PtySession(argv) as s:
         first = s.first_frame(quiet=quiet)
@@ -159,6 +167,10 @@ def summarise(runs, minimal, callgrind):
                          f"<= ncurses, <= 1.1 x best ({size / best:.2f})", ok))
         else:
             rows.append((label + ", bytes", size, "B", "", "", None))
+    rep = median([r["first_frame_with_rep"] for r in runs if "first_frame_with_rep" in r])
+    if rep is not None:
+        rows.append(("first frame with TALQUIRE_REPEAT=1, bytes", rep, "B", "best+REP 875",
+                     f"<= 1.1 x best+REP ({rep / 875:.2f})", rep <= 1.1 * 875))
     worst_writes = max((f["writes"] for run in runs for label in labels if not label.startswith("F4")
                         for f in run["frames"][label] if f["writes"] is not None), default=None)
     rows.append(("most write() calls in one frame", worst_writes, "", "", "1", worst_writes == 1))
@@ -236,6 +248,9 @@ def main(argv):
         for _ in range(args.runs):
             # Interleaved, so both see the same load.
             runs.append(run_viewer(command, env, cwd, args.idle))
+            if not args.program:
+                runs[-1]["first_frame_with_rep"] = run_first_frame(
+                    command, dict(env, TALQUIRE_REPEAT="1"), cwd)
             if minimal_cmd:
                 minimal.append(run_minimal(minimal_cmd))
         callgrind = {}

@@ -157,7 +157,7 @@ void TerminalBackend::Present(bool last) {
                           ScreenWidth, ScreenHeight, columns_, rows_);
             std::string text(notice);
             if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
-            output_ += "\033[0m\033[H\033[2J";
+            output_ += "\033[0m\033[H\033[2J\033[?25h";
             output_ += text;
             renderer_.Invalidate();
             noticeShown_ = true;

@@ -8,8 +8,10 @@
 
 namespace platform::terminal {
 
-// Mouse modes and a hidden cursor that a run killed outright may have left.
-inline constexpr std::string_view StartupReset = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l\033[?25h";
+// Mouse modes that a run killed outright may have left, as one DECRST list.
+// The cursor it may have hidden is settled by the first frame, which always
+// says whether the cursor shows (the size notice shows it).
+inline constexpr std::string_view StartupReset = "\033[?1000;1002;1003;1006l";
 
 // Switches fd to raw mode, saving its settings the first time. False when
 // fd is not a terminal or refuses.
