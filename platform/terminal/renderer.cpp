@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -24,54 +25,86 @@ void AppendNumber(int n, std::string& out) {
     out.append(digits, end);
 }
 
-// CSI n <final>, the count left out when it is 1.
-std::string Csi(int n, char final) {
-    std::string s = "\033[";
-    if (n != 1) AppendNumber(n, s);
-    s.push_back(final);
-    return s;
-}
-
-std::string AbsoluteMove(int column, int row) {
-    std::string s = "\033[";
-    if (row != 1 || column != 1) AppendNumber(row, s);
-    if (column != 1) {
-        s.push_back(';');
-        AppendNumber(column, s);
+// A short control sequence built on the stack: the differ weighs several
+// spellings of every move and keeps one.
+class Sequence {
+public:
+    Sequence() = default;
+    Sequence(std::size_t n, char c) : size_(std::min(n, Capacity)) { std::fill_n(text_.begin(), size_, c); }
+    Sequence& operator+=(char c) {
+        if (size_ < Capacity) text_[size_++] = c;
+        return *this;
     }
-    s.push_back('H');
+    Sequence& operator+=(const Sequence& more) {
+        for (std::size_t k = 0; k < more.size_; ++k) *this += more.text_[k];
+        return *this;
+    }
+    void AddNumber(int n) { size_ = static_cast<std::size_t>(std::to_chars(text_.data() + size_, text_.data() + Capacity, n).ptr - text_.data()); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view View() const { return {text_.data(), size_}; }
+
+private:
+    static constexpr std::size_t Capacity = 24;
+    std::array<char, Capacity> text_{};
+    std::size_t size_ = 0;
+};
+
+std::string& operator+=(std::string& out, const Sequence& s) { return out.append(s.View()); }
+
+// CSI n <final>, the count left out when it is 1.
+Sequence Csi(int n, char final) {
+    Sequence s;
+    s += '\033';
+    s += '[';
+    if (n != 1) s.AddNumber(n);
+    s += final;
     return s;
 }
 
-const std::string& Shorter(const std::string& a, const std::string& b) { return b.size() < a.size() ? b : a; }
+Sequence AbsoluteMove(int column, int row) {
+    Sequence s;
+    s += '\033';
+    s += '[';
+    if (row != 1 || column != 1) s.AddNumber(row);
+    if (column != 1) {
+        s += ';';
+        s.AddNumber(column);
+    }
+    s += 'H';
+    return s;
+}
+
+const Sequence& Shorter(const Sequence& a, const Sequence& b) { return b.size() < a.size() ? b : a; }
+
+// n repeats of a one-byte move, or its CSI form when that is shorter.
+Sequence Steps(int n, char step, char final) {
+    const Sequence csi = Csi(n, final);
+    return static_cast<std::size_t>(n) <= csi.size() ? Sequence(static_cast<std::size_t>(n), step) : csi;
+}
 
 // The move between two positions; a column or row of 0 is not known.
-std::string MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow) {
-    std::string absolute = AbsoluteMove(toColumn, toRow);
+Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow) {
+    const Sequence absolute = AbsoluteMove(toColumn, toRow);
     if (fromRow == 0) return absolute;
 
     // The column goes first: after the last column was written the cursor
     // waits to wrap, and only an absolute column settles it.
-    std::string horizontal;
+    Sequence horizontal;
     if (fromColumn != toColumn) {
-        horizontal = toColumn == 1 ? std::string("\r") : "\r" + Csi(toColumn - 1, 'C');
+        horizontal += '\r';
+        if (toColumn != 1) horizontal += Csi(toColumn - 1, 'C');
         horizontal = Shorter(horizontal, Csi(toColumn, 'G'));
         if (fromColumn != 0 && toColumn > fromColumn) horizontal = Shorter(horizontal, Csi(toColumn - fromColumn, 'C'));
-        if (fromColumn != 0 && toColumn < fromColumn) {
-            const int n = fromColumn - toColumn;
-            horizontal = Shorter(horizontal, Shorter(std::string(static_cast<std::size_t>(n), '\b'), Csi(n, 'D')));
-        }
+        if (fromColumn != 0 && toColumn < fromColumn) horizontal = Shorter(horizontal, Steps(fromColumn - toColumn, '\b', 'D'));
     }
-    std::string vertical;
-    if (toRow > fromRow) {
-        const int n = toRow - fromRow;
-        // Output processing is off, so a line feed goes straight down.
-        vertical = Shorter(std::string(static_cast<std::size_t>(n), '\n'), Csi(n, 'B'));
-    } else if (toRow < fromRow) {
-        vertical = Csi(fromRow - toRow, 'A');
-    }
+    Sequence vertical;
+    // Output processing is off, so a line feed goes straight down.
+    if (toRow > fromRow) vertical = Steps(toRow - fromRow, '\n', 'B');
+    else if (toRow < fromRow) vertical = Csi(fromRow - toRow, 'A');
     if (!vertical.empty()) vertical = Shorter(vertical, Csi(toRow, 'd'));
-    std::string relative = horizontal + vertical;
+    Sequence relative = horizontal;
+    relative += vertical;
     return Shorter(absolute, relative);
 }
 
@@ -193,11 +226,6 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
 
 bool FrameRenderer::CanWriteThrough(const Look& look) const { return PenMatches(look); }
 
-std::string FrameRenderer::Move(int toColumn, int toRow) const {
-    if (cursorColumn_ == toColumn && cursorRow_ == toRow) return {};
-    return MoveBetween(cursorColumn_, cursorRow_, toColumn, toRow);
-}
-
 void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
     AppendPen(look, out);
     out += Cp437Utf8(look.character);
@@ -252,7 +280,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
 
         // Reach the cell: a cursor move, or writing the few unchanged cells
         // before it again when that is shorter.
-        const std::string move = Move(column, row);
+        const Sequence move = Here(column, row) ? Sequence() : MoveBetween(cursorColumn_, cursorRow_, column, row);
         bool wroteThrough = false;
         if (!move.empty() && cursorRow_ == row && cursorColumn_ != 0 && column > cursorColumn_ &&
             column - cursorColumn_ <= WriteThroughLimit) {
@@ -283,7 +311,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
             const int n = last - column + 1;
             if (n >= ShortestErase) {
                 AppendPen(look, out);
-                const std::string erase = Csi(n, 'X');
+                const Sequence erase = Csi(n, 'X');
                 std::size_t afterSpaces = 0, afterErase = 0;
                 int toColumn = 0, toRow = 0;
                 if (nextTarget(i + n, toColumn, toRow)) {
@@ -311,7 +339,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
                 if (shown_[i + (c - column)] != look) last = c;
             const int n = last - column;
             if (n > 0) {
-                const std::string repeat = Csi(n, 'b');
+                const Sequence repeat = Csi(n, 'b');
                 if (repeat.size() < Cp437Utf8(look.character).size() * static_cast<std::size_t>(n)) {
                     out += repeat;
                     for (int k = 1; k <= n; ++k) shown_[i + k] = look;
@@ -323,7 +351,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     }
 
     if (cursorMatters) {
-        out += Move(now.cursorColumn, now.cursorRow);
+        if (!Here(now.cursorColumn, now.cursorRow)) out += MoveBetween(cursorColumn_, cursorRow_, now.cursorColumn, now.cursorRow);
         cursorColumn_ = now.cursorColumn;
         cursorRow_ = now.cursorRow;
     }

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "platform/video_memory.h"
 
@@ -65,8 +67,10 @@ public:
         std::uint8_t foreground = 0;  // CGA colour, or AnyColour for a blank
         std::uint8_t background = 0;
         bool bold = false, underline = false, blink = false, reverse = false;
-        bool operator==(const Look&) const = default;
+        // The differ compares every cell of every frame: byte-wise, seven bytes at once.
+        bool operator==(const Look& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
     };
+    static_assert(std::has_unique_object_representations_v<Look>);
     static constexpr std::uint8_t AnyColour = 0xFF;
 
 private:
@@ -80,7 +84,7 @@ private:
     void AppendPen(const Look& look, std::string& out);
     bool PenMatches(const Look& look) const;  // the pen draws look as it is
     std::string PenDelta(const Look& look) const;
-    std::string Move(int toColumn, int toRow) const;
+    bool Here(int column, int row) const { return cursorColumn_ == column && cursorRow_ == row; }
     bool CanWriteThrough(const Look& look) const;
     void WriteCell(int column, int row, const Look& look, std::string& out);
 
