@@ -135,13 +135,19 @@ void RestoreTerminal() {
     const int saved = errno;
     LeaveRawMode();
     if (WriteSequences) {
-        static constexpr char reset[] = "\033[0m\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
-        WriteAll(OutputFd, reset, sizeof reset - 1);
-        const int current = CursorCurrent;
-        if (CursorLength[current] > 0)
-            WriteAll(OutputFd, CursorBytes[current], static_cast<std::size_t>(CursorLength[current]));
+        // One write, built by hand: this runs in signal handlers too.
+        static constexpr char reset[] = "\033[0m\033[?1003;1002;1000;1006l";
         static constexpr char show[] = "\033[?25h";
-        WriteAll(OutputFd, show, sizeof show - 1);
+        char bytes[sizeof reset + sizeof CursorBytes[0] + sizeof show];
+        std::size_t length = 0;
+        auto add = [&](const char* text, std::size_t n) {
+            for (std::size_t k = 0; k < n && length < sizeof bytes; ++k) bytes[length++] = text[k];
+        };
+        add(reset, sizeof reset - 1);
+        const int current = CursorCurrent;
+        if (CursorLength[current] > 0) add(CursorBytes[current], static_cast<std::size_t>(CursorLength[current]));
+        add(show, sizeof show - 1);
+        WriteAll(OutputFd, bytes, length);
     }
     errno = saved;
 }
