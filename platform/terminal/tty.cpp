@@ -20,6 +20,7 @@ volatile std::sig_atomic_t RawOn = 0;
 
 int OutputFd = 1;
 volatile std::sig_atomic_t WriteSequences = 0;
+volatile std::sig_atomic_t BbsTerminal = 0;
 
 // The cursor placement of the restore, kept ready as bytes in two buffers
 // so a handler never sees one half written.
@@ -123,6 +124,8 @@ void SetRestoreOutput(int fd, bool writeSequences) {
     WriteSequences = writeSequences ? 1 : 0;
 }
 
+void SetRestoreForBbsTerminal(bool bbs) { BbsTerminal = bbs ? 1 : 0; }
+
 void SetRestoreCursor(int column, int row) {
     const int next = 1 - CursorCurrent;
     int length = 0;
@@ -136,7 +139,9 @@ void RestoreTerminal() {
     LeaveRawMode();
     if (WriteSequences) {
         static constexpr char reset[] = "\033[0m\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
-        WriteAll(OutputFd, reset, sizeof reset - 1);
+        static constexpr char bbsReset[] = "\033[0m\033[?7h";
+        if (BbsTerminal) WriteAll(OutputFd, bbsReset, sizeof bbsReset - 1);
+        else WriteAll(OutputFd, reset, sizeof reset - 1);
         const int current = CursorCurrent;
         if (CursorLength[current] > 0)
             WriteAll(OutputFd, CursorBytes[current], static_cast<std::size_t>(CursorLength[current]));
