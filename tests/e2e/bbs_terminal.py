@@ -46,6 +46,14 @@ class BbsTerminal:
         c = self.cells[row - 1][column - 1]
         return c.fg, c.bg
 
+    def video_memory(self):
+        """The screen as a PC's text-mode video memory: byte, attribute."""
+        out = bytearray()
+        for row in self.cells:
+            for c in row:
+                out += bytes([c.byte, c.fg | c.bg << 4 | (0x80 if c.blink else 0)])
+        return bytes(out)
+
     def find(self, data):
         for row in range(1, HEIGHT + 1):
             at = self.text(1, row, WIDTH).find(data)

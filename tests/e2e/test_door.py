@@ -7,15 +7,12 @@ BBS terminal, which must see the state menu drawn in CP437 bytes on an
 them work, and Esc ends the run with exit code 0 and auto-wrap given back."""
 
 import os
-import select
 import shutil
-import socket
 import subprocess
 import tempfile
-import time
 import unittest
 
-from bbs_terminal import BbsTerminal
+from door_link import Door
 
 BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
 BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
@@ -24,53 +21,6 @@ SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
 WHITE, BLUE, YELLOW, CYAN = 15, 1, 14, 3
 LABELS = [b" West Australia     ", b" South Australia    ", b" Northern Territory ", b" Tasmania           ",
           b" Victoria           ", b" New South Wales    ", b" Queensland         ", b" Capital Territory  "]
-
-
-class Door:
-    """The program on one end of a socket pair, the test on the other."""
-
-    def __init__(self, workdir, args=(), charset="cp437"):
-        self.link, theirs = socket.socketpair()
-        env = {k: v for k, v in os.environ.items() if k not in ("TASK", "NO_COLOR")}
-        env.update(EZY=os.path.join(workdir, "host"), TALQUIRE_CHARSET=charset, TERM="dumb")
-        self.process = subprocess.Popen([os.path.abspath(BIN), *args], stdin=theirs, stdout=theirs,
-                                        stderr=subprocess.PIPE, cwd=workdir, env=env)
-        theirs.close()
-        self.screen = BbsTerminal()
-        self.received = b""
-
-    def send(self, data):
-        self.link.sendall(data)
-
-    def pump(self, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            left = end - time.monotonic()
-            if left <= 0:
-                return
-            ready, _, _ = select.select([self.link], [], [], left)
-            if not ready:
-                return
-            data = self.link.recv(65536)
-            if not data:
-                return
-            self.received += data
-            self.screen.feed(data)
-
-    def wait_for(self, condition, what, seconds=10):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if condition(self.screen):
-                return
-            self.pump(0.05)
-        raise AssertionError(f"never saw {what}; faults {self.screen.faults}")
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.link.close()
-        self.process.stderr.close()
 
 
 class DoorTest(unittest.TestCase):
@@ -85,7 +35,7 @@ class DoorTest(unittest.TestCase):
         shutil.rmtree(cls.workdir, ignore_errors=True)
 
     def start(self, *args, charset="cp437"):
-        door = Door(self.workdir, args, charset)
+        door = Door(BIN, self.workdir, args, charset)
         self.addCleanup(door.close)
         return door
 
