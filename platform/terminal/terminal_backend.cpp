@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ bool TerminalHasColour(const char* term, const char* noColor) {
 
 TerminalBackend::TerminalBackend(int inputFd, int outputFd)
     : in_(inputFd), out_(outputFd), charset_(CharsetFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
-      outputTerminal_(isatty(outputFd) != 0 || charset_.named),
+      isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || charset_.named),
       decoder_(charset_.charset),
       renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
     const char* term = std::getenv("TERM");
@@ -286,6 +287,9 @@ TerminalBackend& InstallTerminalBackend() {
     static TerminalBackend backend(STDIN_FILENO, STDOUT_FILENO);
     InstallBackend(&backend);
     InstallSignalHandlers();
+    // A caller who hangs up must end the program the way end of input does,
+    // not kill it with SIGPIPE on the next frame.
+    if (backend.DoorLink()) std::signal(SIGPIPE, SIG_IGN);
     InstallMouseDriver(backend.MouseCapable());
     return backend;
 }

@@ -33,6 +33,9 @@ public:
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
     bool LineTextAlways() const override { return !outputTerminal_; }
+    // Standard output is a socket or pipe that a charset setting says has a
+    // terminal at its other end.
+    bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
 
 private:
     void Present(bool last = false);
@@ -45,7 +48,7 @@ private:
 
     int in_, out_;
     CharsetSetting charset_;
-    bool inputTerminal_, outputTerminal_;
+    bool inputTerminal_, isattyOutput_, outputTerminal_;
     bool colour_, mouseCapable_;
     bool fullScreen_ = false;
     bool exited_ = false;

@@ -89,6 +89,13 @@ class DoorTest(unittest.TestCase):
         self.assertTrue(screen.cursor_visible)
         self.assertIn(b"\x1b[?7l", door.received)
 
+    def test_caller_hanging_up_ends_the_run_as_end_of_input(self):
+        door = self.start()
+        door.wait_for(lambda s: s.text(31, 17, 20) == LABELS[7], "the state menu")
+        door.send(b"\x1b[B")  # the frame for this key finds the line gone
+        door.link.close()
+        self.assertEqual(door.process.wait(timeout=10), 1)
+
     def test_unknown_charset_is_refused_before_anything_is_sent(self):
         door = self.start(charset="latin1")
         self.assertEqual(door.process.wait(timeout=10), 2)
