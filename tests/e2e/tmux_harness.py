@@ -32,6 +32,9 @@ class Cell:
     def copy(self, char):
         return Cell(char, self.fg, self.bg, self.bold, self.underline, self.blink, self.reverse)
 
+    def __eq__(self, other):
+        return isinstance(other, Cell) and all(getattr(self, k) == getattr(other, k) for k in Cell.__slots__)
+
     def __repr__(self):
         return "Cell(%r fg=%s bg=%s%s%s%s%s)" % (self.char, self.fg, self.bg, " bold" * self.bold,
                                               " ul" * self.underline, " blink" * self.blink, " rev" * self.reverse)
@@ -109,8 +112,19 @@ def parse_capture(text, width=80, height=25):
     return rows
 
 
+def as_seen(rows):
+    """Rows of Cells reduced to what a person sees: a blank's foreground,
+    bold and blink show nothing (unless reverse makes the foreground its
+    background), so a renderer may leave them as they happen to be."""
+    def look(c):
+        if c.char == " " and not c.reverse:
+            return (" ", c.bg, c.underline)
+        return (c.char, c.fg, c.bg, c.bold, c.underline, c.blink, c.reverse)
+    return [[look(c) for c in row] for row in rows]
+
+
 class TmuxSession:
-    def __init__(self, command, env=None, width=80, height=25):
+    def __init__(self, command, env=None, width=80, height=25, cwd=None):
         self.socket = "talquire-test-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.width, self.height = width, height
         self._dir = tempfile.TemporaryDirectory(prefix="talquire-tmux-")
@@ -122,6 +136,7 @@ class TmuxSession:
         self.status_file = os.path.join(self._dir.name, "status")
         self._command = command
         self._env = dict(env or {})
+        self._cwd = cwd
 
     # -- the server -------------------------------------------------------
 
@@ -141,9 +156,15 @@ class TmuxSession:
         script = "stty -g > %s; env %s %s; status=$?; stty -g > %s; echo $status > %s; exit $status" % (
             shlex.quote(self.before_stty_file), assignments, " ".join(shlex.quote(a) for a in self._command),
             shlex.quote(self.after_stty_file), shlex.quote(self.status_file))
-        self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height),
+        where = ["-c", self._cwd] if self._cwd else []
+        self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width), "-y", str(self.height), *where,
                   "sh -c %s" % shlex.quote(script))
         return self
+
+    def attach_command(self):
+        """The command that shows this session in another terminal (an xterm,
+        for pictures of the screen)."""
+        return ["tmux", "-L", self.socket, "-f", self._config, "attach", "-t", "main"]
 
     def close(self):
         self.tmux("kill-server", check=False)
@@ -170,6 +191,21 @@ class TmuxSession:
     def send_bytes(self, data):
         self.tmux("send-keys", "-t", "main", "-H", *["%02x" % b for b in data])
 
+    MOUSE_BUTTONS = {"left": 0, "middle": 1, "right": 2}
+
+    def send_mouse(self, column, row, button=None, release=False):
+        """One SGR mouse report (1-based cell) written to the program as a
+        terminal that reports the mouse would: motion without a button, or
+        a press (release=True: the release) of "left", "middle" or "right".
+        The program only acts on it while it has mouse reporting on."""
+        code = 35 if button is None else self.MOUSE_BUTTONS[button]
+        final = "m" if release else "M"
+        self.send_bytes(("\x1b[<%d;%d;%d%s" % (code, column, row, final)).encode())
+
+    def click(self, column, row, button="left"):
+        self.send_mouse(column, row, button)
+        self.send_mouse(column, row, button, release=True)
+
     # -- output -----------------------------------------------------------
 
     def text(self):
@@ -177,6 +213,37 @@ class TmuxSession:
 
     def cells(self):
         return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "main"), self.width, self.height)
+
+    def styled_text(self):
+        """The screen with its colours and attributes as tmux holds it."""
+        return self.tmux("capture-pane", "-p", "-e", "-t", "main")
+
+    def settled_screen(self, quiet=0.2, timeout=10.0):
+        """styled_text once it has stopped changing for `quiet` seconds, so a
+        frame still on its way is not taken for the finished screen."""
+        deadline = time.monotonic() + timeout
+        last, since = self.styled_text(), time.monotonic()
+        while True:
+            time.sleep(0.05)
+            now = self.styled_text()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return now
+            if time.monotonic() > deadline:
+                raise AssertionError("the screen never settled; last:\n%s" % self.text())
+
+    def wait_until(self, predicate, what, timeout=10.0):
+        """Polls predicate() until it is true; fails naming `what`."""
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise AssertionError("%s did not happen within %.1fs; screen:\n%s" % (what, timeout, self.text()))
+            time.sleep(0.05)
+
+    def mouse_reporting(self):
+        """Whether the program has asked the terminal for mouse reports."""
+        return self.pane("#{mouse_any_flag}") == "1"
 
     def wait_for_text(self, needle, timeout=10.0):
         deadline = time.monotonic() + timeout
