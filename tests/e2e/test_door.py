@@ -96,6 +96,19 @@ class DoorTest(unittest.TestCase):
         door.link.close()
         self.assertEqual(door.process.wait(timeout=10), 1)
 
+    def test_refusal_lines_reach_the_caller_as_cp437_lines(self):
+        empty = tempfile.mkdtemp(prefix="talquire-door-nohost-")
+        self.addCleanup(shutil.rmtree, empty, True)
+        os.mkdir(os.path.join(empty, "host"))
+        door = Door(BIN, empty)
+        self.addCleanup(door.close)
+        self.assertEqual(door.process.wait(timeout=10), 1)
+        door.pump(0.5)
+        self.assertTrue(door.received.startswith(b"\xfe "), door.received)
+        self.assertTrue(door.received.endswith(b"\r\n"), door.received)
+        self.assertNotIn(b"\x1b", door.received)
+        self.assertNotIn(b"\xe2\x96\xa0", door.received, "UTF-8 bullet")
+
     def test_unknown_charset_is_refused_before_anything_is_sent(self):
         door = self.start(charset="latin1")
         self.assertEqual(door.process.wait(timeout=10), 2)
