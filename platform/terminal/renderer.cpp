@@ -254,7 +254,8 @@ void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string
     AppendGlyph(look.character, out);
     shown_[(row - 1) * ScreenWidth + (column - 1)] = look;
     cursorColumn_ = column == ScreenWidth ? 0 : column + 1;
-    // Whether a BBS terminal wrapped there is its own affair.
+    // A BBS terminal that ignores the request to stop wrapping has gone on
+    // to the next line: after the last column the row is not trusted either.
     cursorRow_ = column == ScreenWidth && dialect_ == RenderDialect::AnsiBbs ? 0 : row;
 }
 

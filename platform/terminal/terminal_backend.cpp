@@ -51,9 +51,10 @@ TerminalBackend::TerminalBackend(int inputFd, int outputFd)
       decoder_(charset_.charset),
       renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
     const char* term = std::getenv("TERM");
+    const char* noColor = std::getenv("NO_COLOR");
     // TERM describes the sysop's console, not a caller's BBS terminal,
     // which always has the PC's colours.
-    colour_ = BbsTerminal() ? TerminalHasColour("ansi", std::getenv("NO_COLOR")) : TerminalHasColour(term, std::getenv("NO_COLOR"));
+    colour_ = BbsTerminal() ? !(noColor && *noColor) : TerminalHasColour(term, noColor);
     mouseCapable_ = !BbsTerminal() && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
     lastTick_ = std::chrono::steady_clock::now();
     // Until the first full screen the program is an ordinary command-line
