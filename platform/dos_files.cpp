@@ -78,9 +78,11 @@ std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     if (const std::uint16_t resolved = ResolveDosName(file.name, linuxPath); resolved != DosOk) {
         return resolved;
     }
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer that may
+    // never come; it is refused below like every other non-file.
     int handle;
     do {
-        handle = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        handle = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) return DosErrorFromErrno(errno);
 
@@ -88,8 +90,10 @@ std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     struct stat info {};
     if (fstat(handle, &info) != 0) {
         refusal = DosErrorFromErrno(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        refusal = DosAccessDenied;
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = DosAccessDenied;  // a directory, FIFO, socket or device
+    } else if (fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
+        refusal = DosErrorFromErrno(errno);
     } else if (access != static_cast<unsigned>(Access::Read)) {
         refusal = WriteRefusal(linuxPath, info);
     }

@@ -1,6 +1,8 @@
 #include "app/entry_screen.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/terminal/renderer.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 
@@ -248,6 +251,62 @@ TEST_F(EntryScreenTest, BellInAFieldRingsEachTimeTheEntryIsDrawn) {
     Show(record);
     EXPECT_EQ(pc_.Bells(), 2);
     EXPECT_EQ(RowText(16, 19, 27), "ringhere ");
+}
+
+// Escape sequences, control bytes and every high byte, stored as values:
+// the cells hold them as they are (only 7, 8, 10 and 13 act), and the
+// terminal is sent their glyphs and nothing of them as control.
+TEST_F(EntryScreenTest, HostileBytesAreCellsAndNeverReachTheTerminalAsControls) {
+    std::string controls;
+    for (int b = 0; b < 32; ++b)
+        if (b != 7 && b != 8 && b != 10 && b != 13) controls += static_cast<char>(b);
+    controls += '\x7F';
+    std::string high;
+    for (int b = 128; b < 189; ++b) high += static_cast<char>(b);
+    BbsRecord record;
+    SetFieldText(record, BbsField::Status, "\x1B]0;owned\x07");
+    SetFieldText(record, BbsField::SystemName, "\x1B[2J\x1B" "c\x9B" "2J");
+    SetFieldText(record, BbsField::PhoneNumbers, controls);
+    SetFieldText(record, BbsField::BaudRates, high);
+    SetFieldText(record, BbsField::BbsHours, "ab\x08X\x0D" "Y");
+    SetFieldText(record, BbsField::Information1, "\x1BP1$r\x1B\\");
+    Show(record);
+    EXPECT_EQ(RowText(3, 19, 27), "\x1B]0;owned");
+    EXPECT_EQ(pc_.Bells(), 1);
+    EXPECT_EQ(RowText(4, 19, 27), "\x1B[2J\x1B" "c\x9B" "2J");
+    EXPECT_EQ(RowText(6, 19, 19 + static_cast<int>(controls.size()) - 1), controls);
+    EXPECT_EQ(RowText(7, 19, 79), high);
+    EXPECT_EQ(RowText(8, 19, 21), "Y  ");  // back over the b, then to the box's start; cleared after the Y
+    EXPECT_EQ(RowText(19, 19, 27), "\x1BP1$r\x1B\\  ");
+
+    platform::terminal::FrameRenderer renderer;
+    platform::terminal::PcScreenView view;
+    view.cells = &platform::VideoMemory();
+    const std::string frame = renderer.Render(view);
+    // Only the renderer's own controls: CSI sequences, and CR, LF and BS as
+    // its cheapest cursor moves.
+    for (std::size_t at = frame.find('\x1B'); at != std::string::npos; at = frame.find('\x1B', at + 1)) {
+        ASSERT_LT(at + 1, frame.size());
+        ASSERT_EQ(frame[at + 1], '[') << "an ESC not of the renderer's at " << at;
+        std::size_t end = at + 2;
+        while (end < frame.size() && (std::isdigit(static_cast<unsigned char>(frame[end])) || frame[end] == ';' ||
+                                      frame[end] == '?'))
+            ++end;
+        ASSERT_LT(end, frame.size());
+        EXPECT_NE(std::string_view("HJKmABCDGdhlX").find(frame[end]), std::string_view::npos) << frame.substr(at, 12);
+    }
+    for (std::size_t at = 0; at < frame.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(frame[at]);
+        EXPECT_TRUE(byte >= 0x20 || byte == 0x1B || byte == '\r' || byte == '\n' || byte == '\b')
+            << "control byte " << int(byte) << " sent at " << at;
+        // C1 controls are U+0080-U+009F, C2 80-C2 9F in UTF-8.
+        if (byte == 0xC2 && at + 1 < frame.size()) {
+            EXPECT_GE(static_cast<unsigned char>(frame[at + 1]), 0xA0) << "a C1 control sent at " << at;
+        }
+    }
+    // The glyphs are there: the ESC as a left arrow, CSI 9Bh as the cent sign.
+    EXPECT_NE(frame.find("\u2190]0;owned"), std::string::npos);
+    EXPECT_NE(frame.find("\u2190" "c\u00A2" "2J"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "app/viewer.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +204,77 @@ TEST_F(ViewerLoopTest, F1ShowsHelpAndTheEntryComesBack) {
     EXPECT_TRUE(helpShown);
     EXPECT_FALSE(ScreenHolds(" This Help!"));
     EXPECT_EQ(ShownStatus(), "Status 2");
+}
+
+// Other nodes change the data file while the viewer shows it. The viewer
+// keeps the file it opened and the count it took then, and reads the shown
+// record afresh at every key.
+class ChangingFileTest : public ViewerLoopTest {
+protected:
+    // Runs on the NSW file, doing change once the first entry is shown.
+    std::vector<std::string> RunChanging(const std::function<void()>& change,
+                                         const std::vector<platform::PcKey>& keys, testing::ProgramEnd& end) {
+        std::vector<std::string> shown;
+        testing::WatchingBackend watcher(pc_, [&](int wait) {
+            if (wait < 1) return;
+            shown.push_back(ShownStatus());
+            if (wait == 1) change();
+        });
+        pc_.Key(Enter);
+        for (const platform::PcKey& key : keys) pc_.Script(key);
+        end = RunProgram({"-SNSW"});
+        return shown;
+    }
+};
+
+TEST_F(ChangingFileTest, TruncatedFileEndsWithRunTimeError100AtTheNextRead) {
+    for (const std::size_t keep : {std::size_t{0}, BbsRecordSize + 70}) {
+        WriteSampleFile("nsw-bbs.dat", 3);
+        testing::ProgramEnd end;
+        const auto shown = RunChanging([&] { ASSERT_EQ(::truncate("nsw-bbs.dat", static_cast<off_t>(keep)), 0); },
+                                       {Extended(PgDn)}, end);
+        EXPECT_TRUE(end.terminated) << keep;
+        EXPECT_EQ(end.exitCode, 100) << keep;
+        EXPECT_TRUE(ScreenHolds("Runtime error 100 at 0001:0002.")) << keep;
+        // Even with the first record left, the second is the read that fails.
+        EXPECT_EQ(shown, std::vector<std::string>{"Status 1"}) << keep;
+        if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
+        ResetViewerStateForTest();
+        platform::ResetEmulatedPc();
+    }
+}
+
+TEST_F(ChangingFileTest, FileReplacedByRenameIsShownUntilF2OpensTheNewOne) {
+    WriteSampleFile("nsw-bbs.dat", 2);
+    testing::ProgramEnd end;
+    const auto shown = RunChanging(
+        [] {
+            BbsRecord replacement = testing::SampleRecord(1);
+            SetFieldText(replacement, BbsField::Status, "Replacement");
+            testing::WriteFile("nsw-bbs.new", testing::Bytes(replacement));
+            ASSERT_EQ(std::rename("nsw-bbs.new", "nsw-bbs.dat"), 0);
+        },
+        {Extended(PgDn), Extended(PgDn), Extended(F2), Plain(Enter)}, end);
+    // The old file's second entry, its first again, the menu over it, then the new file.
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[1], "Status 2");
+    EXPECT_EQ(shown[2], "Status 1");
+    EXPECT_EQ(shown[4], "Replacement");
+    EXPECT_EQ(Counter(), "BBS 01 of 01\xC4\xC4\xC4");
+}
+
+TEST_F(ChangingFileTest, GrownFileIsReadUpToTheCountTakenAtOpen) {
+    WriteSampleFile("nsw-bbs.dat", 2);
+    testing::ProgramEnd end;
+    const auto shown = RunChanging(
+        [] {
+            std::ofstream out("nsw-bbs.dat", std::ios::binary | std::ios::app);
+            for (int i = 3; i <= 5; ++i) out << testing::Bytes(testing::SampleRecord(i));
+        },
+        {Extended(End), Extended(PgDn), Extended(PgUp)}, end);
+    EXPECT_FALSE(end.terminated);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 2", "Status 1", "Status 2"}));
+    EXPECT_EQ(Counter(), "BBS 02 of 02\xC4\xC4\xC4");
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ protected:
         readOnly = tmp.File("bbs/locked.dat", Records(1));
         chmod(readOnly.c_str(), 0444);
         tmp.Directory("bbs/nsw-bbs.dat");
+        mkfifo((tmp.Path() + "/bbs/qld-bbs.dat").c_str(), 0644);
     }
     void TearDown() override { platform::FileOpenMode = 2; }
 
@@ -87,6 +88,11 @@ TEST_F(DosFiles, OpenGivesTheDosResult) {
         {"D:WA-BBS.DAT", 0x40, platform::DosPathNotFound},
         {"nsw-bbs.dat", 0x40, platform::DosAccessDenied},  // a directory
         {"nsw-bbs.dat", 0x42, platform::DosAccessDenied},
+        // Not a file at all: a FIFO would block the open until some writer
+        // came along, and a device is not a file of records.
+        {"qld-bbs.dat", 0x40, platform::DosAccessDenied},
+        {"qld-bbs.dat", 0x42, platform::DosAccessDenied},
+        {"C:\\DEV\\NULL", 0x40, platform::DosAccessDenied},
         // No write bit is DOS's read-only attribute, refused even to root.
         {"locked.dat", 0x42, platform::DosAccessDenied},
         {"locked.dat", 0x41, platform::DosAccessDenied},

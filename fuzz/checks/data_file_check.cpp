@@ -1,0 +1,215 @@
+// A state data file of any content, shown the way the key loop shows it:
+// opened, then each of its first records read and drawn over the frame.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/bbs_record.h"
+#include "app/data_file.h"
+#include "app/entry_screen.h"
+#include "app/viewer_state.h"
+#include "fuzz/checks/fuzz_checks.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/video_memory.h"
+
+namespace fuzzing {
+
+namespace {
+
+constexpr int MostRecordsShown = 8;
+
+// One directory for the whole run, removed when the process ends.
+const std::string& ScratchDirectory() {
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "talquire-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern;
+    }();
+    static const bool removed = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return true;
+    }();
+    (void)removed;
+    return path;
+}
+
+bool WriteWholeFile(const std::string& path, FuzzInput bytes) {
+    const int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (handle < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(handle, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(handle);
+    return done == bytes.size();
+}
+
+std::string DosFormOf(const std::string& linuxPath) {
+    std::string dos = "C:";
+    for (char ch : linuxPath) dos += ch == '/' ? '\\' : ch;
+    return dos;
+}
+
+// Where a value is shown: its row, its box's first and last column, and
+// the box's colours.
+struct ValueBox {
+    app::BbsField field;
+    int row, first, last;
+    std::uint8_t attribute;
+};
+constexpr std::uint8_t OnGrey = 0x70, OnCyan = 0x30;
+constexpr std::array<ValueBox, app::BbsFieldCount> ValueBoxes{{
+    {app::BbsField::Status, 3, 19, 79, OnGrey},          {app::BbsField::SystemName, 4, 19, 79, OnCyan},
+    {app::BbsField::SysOpName, 5, 19, 62, OnGrey},       {app::BbsField::MultiLine, 5, 77, 79, OnGrey},
+    {app::BbsField::PhoneNumbers, 6, 19, 79, OnCyan},    {app::BbsField::BaudRates, 7, 19, 79, OnGrey},
+    {app::BbsField::BbsHours, 8, 19, 79, OnCyan},        {app::BbsField::BbsLocation, 9, 19, 79, OnGrey},
+    {app::BbsField::AccessTypes, 10, 19, 79, OnCyan},    {app::BbsField::BbsSoftware, 11, 19, 79, OnGrey},
+    {app::BbsField::ComputerSystem, 12, 19, 79, OnCyan}, {app::BbsField::Emulation, 13, 19, 79, OnGrey},
+    {app::BbsField::OperatingSystem, 14, 19, 79, OnCyan}, {app::BbsField::NetworkAddress, 15, 19, 79, OnGrey},
+    {app::BbsField::Internet, 16, 19, 79, OnCyan},       {app::BbsField::EMail, 17, 19, 79, OnGrey},
+    {app::BbsField::Established, 18, 19, 79, OnCyan},    {app::BbsField::Information1, 19, 19, 79, OnGrey},
+    {app::BbsField::Information2, 20, 19, 79, OnCyan},   {app::BbsField::Information3, 21, 19, 79, OnGrey},
+    {app::BbsField::Information4, 22, 19, 79, OnCyan},   {app::BbsField::Information5, 23, 19, 79, OnGrey},
+}};
+
+bool IsConsoleControl(char ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+bool HasConsoleControl(const std::string& text) { return std::any_of(text.begin(), text.end(), IsConsoleControl); }
+
+bool HasLineFeed(const app::BbsRecord& record) {
+    for (const auto& layout : app::BbsRecordLayout)
+        if (app::FieldText(record, layout.field).find('\n') != std::string::npos) return true;
+    return false;
+}
+
+bool MovesBack(const std::string& text) {
+    return text.find('\b') != std::string::npos || text.find('\r') != std::string::npos;
+}
+
+// What ShowEntry may change. The values are written in the viewport of
+// columns 19-79, rows 2-24, so nothing outside it ever changes. Row 2 is
+// redrawn as the rule with the counter each time. Inside the viewport, the
+// console's rules let a line feed in a value move the cursor down onto the
+// lower rule or the MultiLine label (and scroll the viewport), and a
+// backspace or carriage return in MultiLine move it back over the label;
+// without those, both stay as they were before the entry was shown.
+enum class Keeps { Frame, PreviousScreen, Nothing };
+
+Keeps WhatStays(int column, int row, bool lineFeeds, bool multiLineMovesBack) {
+    if (column < 19 || column > 79 || row < 2 || row > 24) return Keeps::Frame;
+    if (lineFeeds) return Keeps::Nothing;
+    if (row == 2) return Keeps::Frame;
+    if (row == 24) return Keeps::PreviousScreen;
+    if (row == 5 && column >= 64 && column <= 76) return multiLineMovesBack ? Keeps::Nothing : Keeps::PreviousScreen;
+    return Keeps::Nothing;
+}
+
+std::string CellPlace(int column, int row) { return std::to_string(column) + "," + std::to_string(row); }
+
+std::string CheckShownEntry(const platform::VideoBytes& frame, const platform::VideoBytes& previous, int shown) {
+    const app::BbsRecord& record = app::CurrentEntry;
+    const bool lineFeeds = HasLineFeed(record);
+    const std::string multiLine = app::FieldText(record, app::BbsField::MultiLine);
+    const bool multiLineMovesBack = MovesBack(multiLine);
+    for (int row = 1; row <= platform::ScreenHeight; ++row)
+        for (int column = 1; column <= platform::ScreenWidth; ++column) {
+            if (row == 2 && column >= 65 && column <= 79) continue;  // the counter
+            const Keeps keeps = WhatStays(column, row, lineFeeds, multiLineMovesBack);
+            if (keeps == Keeps::Nothing) continue;
+            const platform::VideoBytes& kept = keeps == Keeps::Frame ? frame : previous;
+            const auto at = static_cast<std::size_t>(((row - 1) * platform::ScreenWidth + column - 1) * 2);
+            if (platform::VideoMemory()[at] != kept[at] || platform::VideoMemory()[at + 1] != kept[at + 1])
+                return "record " + std::to_string(shown) + " changed the frame at " + CellPlace(column, row);
+        }
+    if (platform::CursorScreenColumn() < 1 || platform::CursorScreenColumn() > platform::ScreenWidth ||
+        platform::CursorScreenRow() < 1 || platform::CursorScreenRow() > platform::ScreenHeight)
+        return "the cursor left the screen";
+    const platform::Viewport view = platform::CurrentViewport();
+    if (view.left != 1 || view.top != 1 || view.right != 80 || view.bottom != 25)
+        return "the viewport was not left as the whole screen";
+
+    // Plain bytes, whatever they are, show one for one in their box. Only
+    // a line feed can carry another value's bytes onto a box; a carriage
+    // return or backspace in MultiLine can reach back over the SysOp name.
+    if (lineFeeds) return {};
+    const std::string counter = "BBS " + std::string(shown < 10 ? "0" : "") + std::to_string(shown) + " of " +
+                                app::RecordCountText;
+    for (std::size_t k = 0; k < counter.size(); ++k)
+        if (platform::CellChar(65 + static_cast<int>(k), 2) != static_cast<std::uint8_t>(counter[k]))
+            return "record " + std::to_string(shown) + ": the counter does not read " + counter;
+    for (const ValueBox& box : ValueBoxes) {
+        const std::string text = app::FieldText(record, box.field);
+        if (HasConsoleControl(text)) continue;
+        if (box.field == app::BbsField::SysOpName && multiLineMovesBack) continue;
+        const int width = box.last - box.first + 1;
+        for (int k = 0; k < std::min<int>(width, static_cast<int>(text.size())); ++k) {
+            const int column = box.first + k;
+            if (platform::CellChar(column, box.row) != static_cast<std::uint8_t>(text[static_cast<std::size_t>(k)]) ||
+                platform::CellAttr(column, box.row) != box.attribute)
+                return "record " + std::to_string(shown) + ": a byte of " + std::string(app::LayoutOf(box.field).name) +
+                       " is not shown as itself at " + CellPlace(column, box.row);
+        }
+        for (int column = box.first + static_cast<int>(text.size()); column <= box.last; ++column)
+            if (platform::CellChar(column, box.row) != ' ' || platform::CellAttr(column, box.row) != box.attribute)
+                return "record " + std::to_string(shown) + ": " + std::string(app::LayoutOf(box.field).name) +
+                       "'s box is not blank after it at " + CellPlace(column, box.row);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckDataFileInput(FuzzInput input) {
+    const std::string path = ScratchDirectory() + "/FUZZ.DAT";
+    if (!WriteWholeFile(path, input)) return {};
+
+    platform::HeadlessBackend pc;
+    app::ResetViewerStateForTest();
+    platform::FileOpenMode = 0x42;
+    app::DataFileName = DosFormOf(path);
+    app::StateAdjective = "Western Australian";
+    std::string broken;
+    bool opened = false;
+    try {
+        app::OpenDataFile();
+        opened = true;
+        app::DrawMainFrame();
+        platform::VideoBytes frame;
+        platform::CopyVideoOut(frame);
+        platform::VideoBytes previous = frame;
+        const int records = std::min<int>(app::LastRecord + 1, MostRecordsShown);
+        for (int index = 0; index < records && broken.empty(); ++index) {
+            app::CurrentRecord = static_cast<std::int16_t>(index);
+            app::ReadEntry(app::CurrentRecord);
+            app::ShowEntry();
+            broken = CheckShownEntry(frame, previous, index + 1);
+            platform::CopyVideoOut(previous);
+        }
+    } catch (const platform::TerminateCalled& called) {
+        // A file with no whole record is the one way a stable file ends the program.
+        if (opened || called.code != 1 || input.size() >= app::BbsRecordSize)
+            broken = "the program ended with code " + std::to_string(called.code);
+    } catch (const std::exception& error) {
+        broken = std::string("exception: ") + error.what();
+    }
+    if (platform::RecordFileIsOpen(app::DataFile)) platform::CloseRecordFile(app::DataFile);
+    if (!broken.empty()) return broken;
+    if (opened != (input.size() >= app::BbsRecordSize)) return "opened a file with no whole record";
+    return {};
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,53 @@
+#pragma once
+// The properties the fuzz targets hold the program to. Each check runs one
+// input through a piece of the program and gives an empty string when every
+// property held, or a line saying which one broke. The fuzzers trap on a
+// broken property; the unit build replays the committed corpus and the
+// inputs that once found a fault through the same checks, without libFuzzer.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fuzzing {
+
+using FuzzInput = std::span<const std::uint8_t>;
+
+// Colour markup over any viewport and cursor: nothing written outside the
+// viewport, the cursor inside it afterwards.
+std::string CheckMarkupInput(FuzzInput input);
+
+// A state data file of any content: opened, its first records read and
+// shown on the entry screen. The frame stays as drawn, the cursor inside
+// the screen, and nothing ends the program but its documented errors.
+std::string CheckDataFileInput(FuzzInput input);
+
+// Any DOS name: its full-path expansion is well formed, and resolving it in
+// a small tree gives 0, 2 or 3.
+std::string CheckDosNameInput(FuzzInput input);
+
+// Any nodelist text: every imported record is sound and belongs to zone 3
+// and to the Australian state it was filed under.
+std::string CheckNodelistInput(FuzzInput input);
+
+// Any terminal byte stream, split and timed any way: only valid PC codes
+// come out, the same ones however the bytes arrive, and nothing is held
+// once input stops.
+std::string CheckKeyStreamInput(FuzzInput input);
+
+struct FuzzTarget {
+    std::string_view name;  // also the folder of its corpus and regressions
+    std::string (*check)(FuzzInput);
+};
+
+inline constexpr FuzzTarget FuzzTargets[] = {
+    {"markup", CheckMarkupInput},
+    {"data_file", CheckDataFileInput},
+    {"dos_name", CheckDosNameInput},
+    {"nodelist", CheckNodelistInput},
+    {"key_stream", CheckKeyStreamInput},
+};
+
+}  // namespace fuzzing

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The viewer and the signals a terminal program meets, in tmux: every way
+it is ended leaves the tty's settings as found and mouse reporting off; a
+stop gives the shell a restored terminal and a continue repaints; a
+window too small shows the size notice until it grows again; closing the
+window ends the program; a crash signal restores before the program dies;
+modes a killed run left on are reset at start."""
+
+import os
+import shutil
+import signal
+import time
+import unittest
+
+from viewer_host import Host, record, viewer_pid
+
+
+def wait_until(condition, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class SignalsTest(unittest.TestCase):
+    def setUp(self):
+        self.host = Host()
+        self.addCleanup(self.host.remove)
+        self.host.data_file("nsw-bbs.dat", [record(Status=b"Entry %d" % n, SystemName=b"System %d" % n)
+                                            for n in range(1, 4)])
+
+    def on_entry_screen(self, script='"$0" "$@"; echo "[exit $?]"'):
+        s = self.host.shell_session(script, "-SNSW")
+        self.addCleanup(s.close)
+        s.wait_for_text("South Wales")
+        s.send_keys("Enter")
+        s.wait_for_text("BBS 01 of 03")
+        return s
+
+    def assert_restored(self, s, before):
+        self.assertEqual(s.stty(), before, "the tty's settings")
+        self.assertEqual(s.pane("#{mouse_any_flag}"), "0", "mouse reporting")
+        self.assertEqual(s.pane("#{cursor_flag}"), "1", "the cursor shown")
+
+    def test_signals_that_end_the_program_restore_and_give_their_status(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGHUP, signal.SIGSEGV):
+            with self.subTest(signal=sig.name):
+                s = self.on_entry_screen()
+                before = s.stty_before()
+                self.assertNotEqual(s.stty(), before)
+                os.kill(viewer_pid(s), sig)
+                if sig == signal.SIGINT:
+                    # bash ends itself the way its child ended on SIGINT.
+                    self.assertEqual(s.wait_for_exit(), 128 + sig)
+                    self.assertEqual(s.stty_after(), before, "the tty's settings")
+                    self.assertEqual(s.pane("#{mouse_any_flag}"), "0", "mouse reporting")
+                else:
+                    s.wait_for_text("[exit %d]" % (128 + sig))
+                    self.assert_restored(s, before)
+                self.assertIn("BBS 01 of 03", s.text(), "the last screen stays readable")
+                s.close()
+
+    def test_sigterm_in_the_pick_list_turns_mouse_reporting_off(self):
+        s = self.on_entry_screen()
+        before = s.stty_before()
+        s.send_keys("F3")
+        s.wait_for_text("System 3")
+        self.assertTrue(wait_until(lambda: s.pane("#{mouse_any_flag}") == "1"), "the pick list reports the mouse")
+        os.kill(viewer_pid(s), signal.SIGTERM)
+        s.wait_for_text("[exit %d]" % (128 + signal.SIGTERM))
+        self.assert_restored(s, before)
+
+    def test_stop_restores_the_terminal_and_continue_repaints(self):
+        # The shell takes the terminal back while the viewer is stopped and
+        # gives it back with fg, as a user's shell does.
+        s = self.on_entry_screen('"$0" "$@"; echo "[stopped $?]"; sleep 3; fg; echo "[exit $?]"')
+        before = s.stty_before()
+        pid = viewer_pid(s)
+        os.kill(pid, signal.SIGTSTP)
+        s.wait_for_text("[stopped %d]" % (128 + signal.SIGTSTP))
+        self.assertEqual(s.stty(), before, "the shell gets its terminal back while the program is stopped")
+        self.assertEqual(s.pane("#{mouse_any_flag} #{cursor_flag}"), "0 1")
+        # Something else draws on the terminal meanwhile.
+        with open(s.tty(), "wb", buffering=0) as tty:
+            tty.write(b"\x1b[H\x1b[2Jshell output while stopped\r\n")
+        s.wait_for_text("shell output while stopped")
+        s.wait_for_text("BBS 01 of 03", timeout=10)
+        self.assertTrue(wait_until(lambda: "shell output" not in s.text()), "repainted whole:\n" + s.text())
+        self.assertIn("Entry 1", s.text())
+        self.assertNotEqual(s.stty(), before, "raw mode again")
+        s.send_keys("PageDown")
+        s.wait_for_text("BBS 02 of 03")
+        s.send_keys("Escape")
+        s.wait_for_text("[exit 0]")
+        self.assert_restored(s, before)
+
+    def test_too_small_a_window_shows_the_notice_until_it_grows(self):
+        s = self.on_entry_screen()
+        s.tmux("resize-window", "-t", "main", "-x", "60", "-y", "20")
+        s.wait_for_text("at least 80 x 25")
+        self.assertNotIn("BBS 01 of 03", s.text())
+        s.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+        s.wait_for_text("BBS 01 of 03")
+        self.assertNotIn("at least 80 x 25", s.text())
+        self.assertIn("Entry 1", s.text())
+        s.send_keys("PageDown")
+        s.wait_for_text("Entry 2")
+        s.send_keys("Escape")
+        s.wait_for_text("[exit 0]")
+
+    def test_closing_the_window_ends_the_program(self):
+        s = self.on_entry_screen()
+        pid = viewer_pid(s)
+        s.tmux("kill-pane", "-t", "main", check=False)
+        self.assertTrue(wait_until(lambda: not os.path.exists("/proc/%d" % pid) or
+                                   open("/proc/%d/stat" % pid).read().split()[2] == "Z", timeout=1.0),
+                        "the program outlived its window")
+
+    def test_modes_left_on_by_a_killed_run_are_reset_at_start(self):
+        # Mouse reporting on and the cursor hidden, as a run killed with
+        # SIGKILL leaves them.
+        s = self.host.shell_session("printf '\\033[?1003h\\033[?1006h\\033[?25l'; sleep 0.5; "
+                                    '"$0" "$@"; echo "[exit $?]"', "-SNSW")
+        self.addCleanup(s.close)
+        self.assertTrue(wait_until(lambda: s.pane("#{mouse_any_flag}") == "1"))
+        s.wait_for_text("South Wales")
+        self.assertEqual(s.pane("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0", "mouse reporting left on")
+        s.send_keys("Escape")
+        s.wait_for_text("[exit 0]")
+        self.assertEqual(s.pane("#{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"), "0 0 1")
+
+
+if __name__ == "__main__":
+    unittest.main()
