@@ -36,6 +36,16 @@ constexpr char32_t HighGlyphs[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// What a BBS terminal is sent in place of the control bytes' glyphs: a
+// printable look-alike from the same code page, by glyph shape.
+constexpr std::uint8_t SafeLowBytes[32] = {
+    ' ',  'o',  'O',  '*',  '*',  '*',  '*',  0xF9,  // 00 blank, faces, suits, bullet
+    0xDB, 'o',  0xDB, 'o',  '+',  '*',  '*',  '*',   // 08 inverse bullet, circles, signs, notes, sun
+    '>',  '<',  '|',  '!',  'P',  'S',  0xDC, '|',   // 10 pointers, up-down arrow, !!, pilcrow, section, bar
+    '^',  'v',  '>',  '<',  0xC0, '-',  '^',  'v',   // 18 arrows, right angle, left-right arrow, triangles
+};
+constexpr std::uint8_t SafeDeleteByte = '^';  // the house
+
 constexpr char32_t GlyphOf(std::uint8_t byte) {
     if (byte < 0x20) return LowGlyphs[byte];
     if (byte < 0x7F) return byte;
@@ -67,6 +77,12 @@ const Tables& TheTables() {
 char32_t Cp437Glyph(std::uint8_t byte) { return GlyphOf(byte); }
 
 std::string_view Cp437Utf8(std::uint8_t byte) { return TheTables().utf8[byte]; }
+
+std::uint8_t Cp437SafeByte(std::uint8_t byte) {
+    if (byte < 0x20) return SafeLowBytes[byte];
+    if (byte == 0x7F) return SafeDeleteByte;
+    return byte;
+}
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
     const auto& reverse = TheTables().reverse;

@@ -20,6 +20,11 @@ std::string_view Cp437Utf8(std::uint8_t byte);
 // control bytes (1-31, 127) are display forms, not keys.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint);
 
+// The byte a BBS terminal is sent for a screen byte: the byte itself, except
+// for 0-31 and 127, which such a terminal acts on as controls; those go out
+// as the nearest printable CP437 glyph (or a blank).
+std::uint8_t Cp437SafeByte(std::uint8_t byte);
+
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(char32_t codePoint, std::string& out);
 

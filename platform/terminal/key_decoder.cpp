@@ -201,6 +201,9 @@ constexpr SingleSequence SingleSequences[] = {
     {"\033[Z", Named::Tab, Shift},
     {"\033\t", Named::Tab, Shift},  // Linux console
     {"\033OM", Named::Enter, 0},    // keypad Enter in application mode
+    // SyncTERM and the ANSI-BBS terminals before it
+    {"\033[K", Named::End, 0},  {"\033[V", Named::PgUp, 0}, {"\033[U", Named::PgDn, 0},
+    {"\033[@", Named::Ins, 0},
     // Linux console F1-F5
     {"\033[[A", Named::F1, 0}, {"\033[[B", Named::F2, 0}, {"\033[[C", Named::F3, 0},
     {"\033[[D", Named::F4, 0}, {"\033[[E", Named::F5, 0},
@@ -383,7 +386,7 @@ bool ValidContinuation(std::uint8_t lead, std::size_t index, std::uint8_t b) {
     return true;
 }
 
-Match DecodeCharacter(std::string_view s, bool timedOut) {
+Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437) {
     const auto lead = static_cast<std::uint8_t>(s[0]);
     switch (lead) {
     case 13: return {1, NamedStroke(Named::Enter)};
@@ -392,7 +395,7 @@ Match DecodeCharacter(std::string_view s, bool timedOut) {
     case 127: return {1, NamedStroke(Named::Backspace)};
     default: break;
     }
-    if (lead < 0x80) return {1, CharStroke(lead)};
+    if (lead < 0x80 || cp437) return {1, CharStroke(lead)};
     const int length = Utf8Length(lead);
     if (length == 0) return Ignored(1);
     char32_t cp = lead & (0x7F >> length);
@@ -407,8 +410,8 @@ Match DecodeCharacter(std::string_view s, bool timedOut) {
     return {static_cast<std::size_t>(length), CharStroke(*byte)};
 }
 
-Match DecodeAt(std::string_view s, bool timedOut) {
-    if (s[0] != Esc) return DecodeCharacter(s, timedOut);
+Match DecodeAt(std::string_view s, bool timedOut, bool cp437) {
+    if (s[0] != Esc) return DecodeCharacter(s, timedOut, cp437);
     if (s.size() == 1) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
 
     std::size_t length = 0;
@@ -437,7 +440,7 @@ Match DecodeAt(std::string_view s, bool timedOut) {
     }
 
     // ESC before a key is Alt with that key.
-    Match rest = DecodeAt(s.substr(1), timedOut);
+    Match rest = DecodeAt(s.substr(1), timedOut, cp437);
     if (rest.consumed == 0) return NeedMore;
     if (auto* inner = std::get_if<Stroke>(&rest.what)) {
         if (s[1] == Esc && rest.consumed == 1) return {1, NamedStroke(Named::Escape)};  // Esc, Esc
@@ -482,8 +485,14 @@ void KeyDecoder::Decode(bool timedOut) {
     const std::string_view all(buffer_);
     std::size_t pos = 0;
     while (pos < all.size()) {
-        const Match m = DecodeAt(all.substr(pos), timedOut);
+        if (afterReturn_ && (all[pos] == '\n' || all[pos] == '\0')) {
+            afterReturn_ = false;
+            ++pos;
+            continue;
+        }
+        const Match m = DecodeAt(all.substr(pos), timedOut, cp437_);
         if (m.consumed == 0) break;
+        afterReturn_ = m.consumed == 1 && all[pos] == '\r';
         pos += m.consumed;
         if (const auto* stroke = std::get_if<Stroke>(&m.what)) {
             if (auto key = ToPcKey(*stroke)) decoded_.push_back(*key);

@@ -7,6 +7,11 @@
 // without another byte; then it is the Esc key. Any other incomplete
 // sequence waits the same way and is then dropped (or read as Alt plus
 // its second byte, for ESC O and ESC [).
+//
+// A CR followed by LF or NUL (the telnet line ends) is one Enter: the CR is
+// delivered at once and the LF or NUL right after it is dropped. From a
+// CP437 terminal the bytes 128-255 are the code page's characters; from
+// any other they are UTF-8.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal/charset.h"
 
 namespace platform::terminal {
 
@@ -25,6 +31,8 @@ using DecodedInput = std::variant<PcKey, MouseEvent>;
 
 class KeyDecoder {
 public:
+    explicit KeyDecoder(TerminalCharset charset = TerminalCharset::Utf8) : cp437_(charset == TerminalCharset::Cp437) {}
+
     void Add(char byte);
     void Add(std::string_view bytes);
 
@@ -42,6 +50,8 @@ public:
 private:
     void Decode(bool timedOut);
 
+    bool cp437_;
+    bool afterReturn_ = false;
     std::string buffer_;
     int waitedMs_ = 0;
     std::vector<DecodedInput> decoded_;

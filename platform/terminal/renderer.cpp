@@ -83,8 +83,11 @@ Sequence Steps(int n, char step, char final) {
     return static_cast<std::size_t>(n) <= csi.size() ? Sequence(static_cast<std::size_t>(n), step) : csi;
 }
 
-// The move between two positions; a column or row of 0 is not known.
-Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow) {
+// The move between two positions; a column or row of 0 is not known. A BBS
+// terminal is moved with the sequences ANSI.SYS has: no absolute column or
+// row alone.
+Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow, RenderDialect dialect) {
+    const bool xterm = dialect == RenderDialect::Xterm;
     const Sequence absolute = AbsoluteMove(toColumn, toRow);
     if (fromRow == 0) return absolute;
 
@@ -94,7 +97,7 @@ Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow) {
     if (fromColumn != toColumn) {
         horizontal += '\r';
         if (toColumn != 1) horizontal += Csi(toColumn - 1, 'C');
-        horizontal = Shorter(horizontal, Csi(toColumn, 'G'));
+        if (xterm) horizontal = Shorter(horizontal, Csi(toColumn, 'G'));
         if (fromColumn != 0 && toColumn > fromColumn) horizontal = Shorter(horizontal, Csi(toColumn - fromColumn, 'C'));
         if (fromColumn != 0 && toColumn < fromColumn) horizontal = Shorter(horizontal, Steps(fromColumn - toColumn, '\b', 'D'));
     }
@@ -102,7 +105,7 @@ Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow) {
     // Output processing is off, so a line feed goes straight down.
     if (toRow > fromRow) vertical = Steps(toRow - fromRow, '\n', 'B');
     else if (toRow < fromRow) vertical = Csi(fromRow - toRow, 'A');
-    if (!vertical.empty()) vertical = Shorter(vertical, Csi(toRow, 'd'));
+    if (!vertical.empty() && xterm) vertical = Shorter(vertical, Csi(toRow, 'd'));
     Sequence relative = horizontal;
     relative += vertical;
     return Shorter(absolute, relative);
@@ -143,7 +146,7 @@ FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool 
 int ForegroundSgr(int cga) { return ((cga & 8) ? 90 : 30) + AnsiIndex(cga & 7); }
 int BackgroundSgr(int cga) { return 40 + AnsiIndex(cga & 7); }
 
-FrameRenderer::FrameRenderer() = default;
+FrameRenderer::FrameRenderer(RenderDialect dialect) : dialect_(dialect) {}
 
 void FrameRenderer::Invalidate() {
     valid_ = false;
@@ -162,6 +165,7 @@ void FrameRenderer::ClearAll(bool colour, std::string& out) {
     colour_ = colour;
     // Black around the 80 x 25 screen on a larger terminal.
     out += colour ? "\033[0;40m\033[2J" : "\033[0m\033[2J";
+    if (dialect_ == RenderDialect::AnsiBbs) out += BbsAutoWrapOff;
     penKnown_ = true;
     pen_ = Pen{};
     if (colour) pen_.background = BackgroundSgr(0);
@@ -175,6 +179,7 @@ void FrameRenderer::ClearAll(bool colour, std::string& out) {
 
 bool FrameRenderer::PenMatches(const Look& look) const {
     if (!penKnown_) return false;
+    if (dialect_ == RenderDialect::AnsiBbs) return BbsPenDelta(look).empty();
     const bool blank = look.character == ' ';
     if (colour_)
         return (look.foreground == AnyColour || pen_.foreground == ForegroundSgr(look.foreground)) &&
@@ -183,6 +188,7 @@ bool FrameRenderer::PenMatches(const Look& look) const {
 }
 
 std::string FrameRenderer::PenDelta(const Look& look) const {
+    if (dialect_ == RenderDialect::AnsiBbs) return BbsPenDelta(look);
     const Pen base = penKnown_ ? pen_ : Pen{};
     std::string params;
     auto add = [&](int p) {
@@ -205,11 +211,61 @@ std::string FrameRenderer::PenDelta(const Look& look) const {
     return "\033[" + params + "m";
 }
 
+// The pen a BBS terminal needs for a cell: bright is SGR 1 beside the
+// colour 30-37. What a blank does not show stays as it is.
+FrameRenderer::Pen FrameRenderer::BbsPenFor(const Look& look) const {
+    Pen pen = penKnown_ ? pen_ : Pen{};
+    const bool blank = look.character == ' ';
+    if (colour_) {
+        if (look.foreground != AnyColour) {
+            pen.foreground = ForegroundSgr(look.foreground & 7);
+            pen.bold = (look.foreground & 8) != 0;
+        }
+        pen.background = BackgroundSgr(look.background);
+        if (!blank) pen.blink = look.blink;
+    } else {
+        if (!blank) pen.bold = look.bold;
+        pen.underline = look.underline;
+        pen.reverse = look.reverse;
+    }
+    return pen;
+}
+
+// ANSI-BBS terminals have no SGR to turn one attribute off: SGR 0 resets
+// them all, and what should stay is set again.
+std::string FrameRenderer::BbsPenDelta(const Look& look) const {
+    const Pen want = BbsPenFor(look);
+    const Pen now = penKnown_ ? pen_ : Pen{};
+    const bool turnsOff = (now.bold && !want.bold) || (now.blink && !want.blink) ||
+                          (now.underline && !want.underline) || (now.reverse && !want.reverse);
+    const bool reset = !penKnown_ || turnsOff;
+    const Pen from = reset ? Pen{} : now;
+    std::string params;
+    auto add = [&](int p) {
+        if (!params.empty()) params.push_back(';');
+        AppendNumber(p, params);
+    };
+    if (reset) add(0);
+    if (from.foreground != want.foreground) add(want.foreground);
+    if (from.background != want.background) add(want.background);
+    if (want.bold && !from.bold) add(1);
+    if (want.underline && !from.underline) add(4);
+    if (want.blink && !from.blink) add(5);
+    if (want.reverse && !from.reverse) add(7);
+    if (params.empty()) return params;
+    return "\033[" + params + "m";
+}
+
 void FrameRenderer::AppendPen(const Look& look, std::string& out) {
     if (PenMatches(look)) return;
     const std::string delta = PenDelta(look);
     if (delta.empty()) return;
     out += delta;
+    if (dialect_ == RenderDialect::AnsiBbs) {
+        pen_ = BbsPenFor(look);
+        penKnown_ = true;
+        return;
+    }
     if (!penKnown_) pen_ = Pen{};
     penKnown_ = true;
     const bool blank = look.character == ' ';
@@ -226,12 +282,23 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
 
 bool FrameRenderer::CanWriteThrough(const Look& look) const { return PenMatches(look); }
 
+void FrameRenderer::AppendGlyph(std::uint8_t character, std::string& out) const {
+    if (dialect_ == RenderDialect::AnsiBbs) out.push_back(static_cast<char>(Cp437SafeByte(character)));
+    else out += Cp437Utf8(character);
+}
+
+std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {
+    return dialect_ == RenderDialect::AnsiBbs ? 1 : Cp437Utf8(character).size();
+}
+
 void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
     AppendPen(look, out);
-    out += Cp437Utf8(look.character);
+    AppendGlyph(look.character, out);
     shown_[(row - 1) * ScreenWidth + (column - 1)] = look;
     cursorColumn_ = column == ScreenWidth ? 0 : column + 1;
-    cursorRow_ = row;
+    // A BBS terminal that ignores the request to stop wrapping has gone on
+    // to the next line: after the last column the row is not trusted either.
+    cursorRow_ = column == ScreenWidth && dialect_ == RenderDialect::AnsiBbs ? 0 : row;
 }
 
 void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool placeCursor) {
@@ -280,7 +347,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
 
         // Reach the cell: a cursor move, or writing the few unchanged cells
         // before it again when that is shorter.
-        const Sequence move = Here(column, row) ? Sequence() : MoveBetween(cursorColumn_, cursorRow_, column, row);
+        const Sequence move = Here(column, row) ? Sequence() : MoveBetween(cursorColumn_, cursorRow_, column, row, dialect_);
         bool wroteThrough = false;
         if (!move.empty() && cursorRow_ == row && cursorColumn_ != 0 && column > cursorColumn_ &&
             column - cursorColumn_ <= WriteThroughLimit) {
@@ -289,7 +356,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
             for (int c = cursorColumn_; c < column && possible; ++c) {
                 const Look& gap = wanted_[i - (column - c)];
                 possible = CanWriteThrough(gap);
-                gapBytes += Cp437Utf8(gap.character).size();
+                gapBytes += GlyphSize(gap.character);
             }
             if (possible && gapBytes <= move.size()) {
                 for (int c = cursorColumn_; c < column; ++c) WriteCell(c, row, wanted_[i - (column - c)], out);
@@ -303,7 +370,8 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
         }
 
         // A run of blanks to be drawn may be cheaper erased than written.
-        const bool erasable = look.character == ' ' && (colour_ || (!look.underline && !look.reverse));
+        const bool erasable = dialect_ == RenderDialect::Xterm && look.character == ' ' &&
+                              (colour_ || (!look.underline && !look.reverse));
         if (erasable) {
             int last = column;
             for (int c = column; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
@@ -315,8 +383,8 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
                 std::size_t afterSpaces = 0, afterErase = 0;
                 int toColumn = 0, toRow = 0;
                 if (nextTarget(i + n, toColumn, toRow)) {
-                    afterSpaces = MoveBetween(last == ScreenWidth ? 0 : last + 1, row, toColumn, toRow).size();
-                    afterErase = MoveBetween(column, row, toColumn, toRow).size();
+                    afterSpaces = MoveBetween(last == ScreenWidth ? 0 : last + 1, row, toColumn, toRow, dialect_).size();
+                    afterErase = MoveBetween(column, row, toColumn, toRow, dialect_).size();
                 }
                 // Written out, the blanks may themselves go as one and a repeat.
                 std::size_t spaces = static_cast<std::size_t>(n);
@@ -340,10 +408,11 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
             const int n = last - column;
             if (n > 0) {
                 const Sequence repeat = Csi(n, 'b');
-                if (repeat.size() < Cp437Utf8(look.character).size() * static_cast<std::size_t>(n)) {
+                if (repeat.size() < GlyphSize(look.character) * static_cast<std::size_t>(n)) {
                     out += repeat;
                     for (int k = 1; k <= n; ++k) shown_[i + k] = look;
                     cursorColumn_ = last == ScreenWidth ? 0 : last + 1;
+                    if (last == ScreenWidth && dialect_ == RenderDialect::AnsiBbs) cursorRow_ = 0;
                     i += n;
                 }
             }
@@ -351,7 +420,8 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     }
 
     if (cursorMatters) {
-        if (!Here(now.cursorColumn, now.cursorRow)) out += MoveBetween(cursorColumn_, cursorRow_, now.cursorColumn, now.cursorRow);
+        if (!Here(now.cursorColumn, now.cursorRow))
+            out += MoveBetween(cursorColumn_, cursorRow_, now.cursorColumn, now.cursorRow, dialect_);
         cursorColumn_ = now.cursorColumn;
         cursorRow_ = now.cursorRow;
     }

@@ -9,11 +9,19 @@
 // blink as SGR 5); a monochrome screen draws the MDA's normal, bright,
 // underline, reverse and invisible attributes with bold, underline and
 // reverse. Every cell's byte goes out as its CP437 glyph.
+//
+// A BBS terminal (SyncTERM and its kin, with the PC font) is spoken to in
+// its own dialect: each cell's byte as itself, the control bytes as safe
+// look-alikes, bright as SGR 1 with 30-37, and SGR 0 wherever bright or
+// blink must go off. Its cursor moves on to the next line as soon as the
+// last column is written, so auto-wrap is switched off and the cursor's
+// place after the last column is never trusted.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/video_memory.h"
@@ -30,13 +38,22 @@ struct PcScreenView {
     bool colour = true;
 };
 
+enum class RenderDialect : std::uint8_t {
+    Xterm,    // UTF-8 glyphs, xterm's colours and moves
+    AnsiBbs,  // CP437 bytes, ANSI-BBS colours, the moves and erases ANSI.SYS knows
+};
+
+// What the first frame of a BBS terminal switches off, and the way back.
+inline constexpr std::string_view BbsAutoWrapOff = "\033[?7l";
+inline constexpr std::string_view BbsAutoWrapOn = "\033[?7h";
+
 // The SGR parameters of a CGA colour.
 int ForegroundSgr(int cgaColour);  // 30-37, 90-97
 int BackgroundSgr(int cgaColour);  // 40-47
 
 class FrameRenderer {
 public:
-    FrameRenderer();
+    explicit FrameRenderer(RenderDialect dialect = RenderDialect::Xterm);
 
     // Appends the frame's bytes to out. placeCursor puts the terminal's
     // cursor where the PC's is even while it is hidden (the last frame, so
@@ -84,10 +101,15 @@ private:
     void AppendPen(const Look& look, std::string& out);
     bool PenMatches(const Look& look) const;  // the pen draws look as it is
     std::string PenDelta(const Look& look) const;
+    Pen BbsPenFor(const Look& look) const;
+    std::string BbsPenDelta(const Look& look) const;
+    void AppendGlyph(std::uint8_t character, std::string& out) const;
+    std::size_t GlyphSize(std::uint8_t character) const;
     bool Here(int column, int row) const { return cursorColumn_ == column && cursorRow_ == row; }
     bool CanWriteThrough(const Look& look) const;
     void WriteCell(int column, int row, const Look& look, std::string& out);
 
+    RenderDialect dialect_;
     bool valid_ = false;
     bool repeat_ = false;
     // What the last frame was made from. A wait that finds the PC screen

@@ -1,8 +1,8 @@
 #include "platform/terminal/terminal_backend.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,15 +29,6 @@ bool Equal(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
 bool EndsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail; }
 
-// A door link says the charset explicitly: a terminal waits at the other end.
-bool CharsetNamesUtf8() {
-    const char* charset = std::getenv("TALQUIRE_CHARSET");
-    if (!charset) return false;
-    std::string name;
-    for (const char* p = charset; *p; ++p) name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-    return name == "utf-8" || name == "utf8";
-}
-
 // A polling wait (KeyAvailable) that keeps finding nothing to do: after
 // IdlePollsBeforeLonger of them in a row (half a second of the pick list
 // left alone) each waits IdlePollMs instead. Input, a signal and the Esc
@@ -63,11 +54,16 @@ bool TerminalHasColour(const char* term, const char* noColor) {
 }
 
 TerminalBackend::TerminalBackend(int inputFd, int outputFd)
-    : in_(inputFd), out_(outputFd), inputTerminal_(isatty(inputFd) != 0),
-      outputTerminal_(isatty(outputFd) != 0 || CharsetNamesUtf8()) {
+    : in_(inputFd), out_(outputFd), charset_(CharsetFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
+      isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || charset_.named),
+      decoder_(charset_.charset),
+      renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
     const char* term = std::getenv("TERM");
-    colour_ = TerminalHasColour(term, std::getenv("NO_COLOR"));
-    mouseCapable_ = inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
+    const char* noColor = std::getenv("NO_COLOR");
+    // TERM describes the sysop's console, not a caller's BBS terminal,
+    // which always has the PC's colours.
+    colour_ = BbsTerminal() ? !(noColor && *noColor) : TerminalHasColour(term, noColor);
+    mouseCapable_ = !BbsTerminal() && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
     lastTick_ = std::chrono::steady_clock::now();
     // Only the user knows whether the terminal has REP.
     renderer_.SetRepeat(Equal(std::getenv("TALQUIRE_REPEAT"), "1"));
@@ -277,7 +273,10 @@ void TerminalBackend::LineText(std::string_view text) {
         case 8:
             if (outputTerminal_) output_.push_back('\b');
             break;
-        default: output_.append(Cp437Utf8(byte)); break;
+        default:
+            if (BbsTerminal()) output_.push_back(static_cast<char>(Cp437SafeByte(byte)));
+            else output_.append(Cp437Utf8(byte));
+            break;
         }
     }
     if (output_.size() >= 4096) Flush();
@@ -288,9 +287,10 @@ void TerminalBackend::EnterFullScreen() {
     if (!outputTerminal_) return;
     fullScreen_ = true;
     SetRestoreOutput(out_, true);
+    SetRestoreForBbsTerminal(BbsTerminal());
     // Modes a crashed program may have left on (mouse reporting floods the
-    // shell) are reset before the first frame.
-    output_.append(StartupReset);
+    // shell) are reset before the first frame. A BBS terminal never had them.
+    if (!BbsTerminal()) output_.append(StartupReset);
     if (inputTerminal_) EnterRawMode(in_);
     ReadSize();
     renderer_.Invalidate();
@@ -307,6 +307,9 @@ TerminalBackend& InstallTerminalBackend() {
     static TerminalBackend backend(STDIN_FILENO, STDOUT_FILENO);
     InstallBackend(&backend);
     InstallSignalHandlers();
+    // A caller who hangs up must end the program the way end of input does,
+    // not kill it with SIGPIPE on the next frame.
+    if (backend.DoorLink()) std::signal(SIGPIPE, SIG_IGN);
     InstallMouseDriver(backend.MouseCapable());
     return backend;
 }

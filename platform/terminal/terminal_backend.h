@@ -4,13 +4,16 @@
 // standard output, every way out restoring the terminal.
 //
 // When standard output is not a terminal nothing but plain UTF-8 text is
-// ever written (unless TALQUIRE_CHARSET=UTF-8 says a terminal is at the
-// other end of a door link).
+// ever written, unless TALQUIRE_CHARSET says a terminal is at the other end
+// of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
+// bytes both ways, ANSI-BBS colours, no mouse. A link that cannot tell its
+// size is taken to be 80 x 25.
 
 #include <chrono>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 
@@ -30,6 +33,9 @@ public:
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
     bool LineTextAlways() const override { return !outputTerminal_; }
+    // Standard output is a socket or pipe that a charset setting says has a
+    // terminal at its other end.
+    bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
 
 private:
     void Present(bool last = false);
@@ -38,9 +44,11 @@ private:
     void ReadSize();
     void SetMouseReporting(bool on);
     bool Deliver();
+    bool BbsTerminal() const { return charset_.charset == TerminalCharset::Cp437; }
 
     int in_, out_;
-    bool inputTerminal_, outputTerminal_;
+    CharsetSetting charset_;
+    bool inputTerminal_, isattyOutput_, outputTerminal_;
     bool colour_, mouseCapable_;
     bool fullScreen_ = false;
     bool exited_ = false;

@@ -20,6 +20,7 @@ volatile std::sig_atomic_t RawOn = 0;
 
 int OutputFd = 1;
 volatile std::sig_atomic_t WriteSequences = 0;
+volatile std::sig_atomic_t BbsTerminal = 0;
 
 // The cursor placement of the restore, kept ready as bytes in two buffers
 // so a handler never sees one half written.
@@ -123,6 +124,8 @@ void SetRestoreOutput(int fd, bool writeSequences) {
     WriteSequences = writeSequences ? 1 : 0;
 }
 
+void SetRestoreForBbsTerminal(bool bbs) { BbsTerminal = bbs ? 1 : 0; }
+
 void SetRestoreCursor(int column, int row) {
     const int next = 1 - CursorCurrent;
     int length = 0;
@@ -137,13 +140,15 @@ void RestoreTerminal() {
     if (WriteSequences) {
         // One write, built by hand: this runs in signal handlers too.
         static constexpr char reset[] = "\033[0m\033[?1003;1002;1000;1006l";
+        static constexpr char bbsReset[] = "\033[0m\033[?7h";
         static constexpr char show[] = "\033[?25h";
         char bytes[sizeof reset + sizeof CursorBytes[0] + sizeof show];
         std::size_t length = 0;
         auto add = [&](const char* text, std::size_t n) {
             for (std::size_t k = 0; k < n && length < sizeof bytes; ++k) bytes[length++] = text[k];
         };
-        add(reset, sizeof reset - 1);
+        if (BbsTerminal) add(bbsReset, sizeof bbsReset - 1);
+        else add(reset, sizeof reset - 1);
         const int current = CursorCurrent;
         if (CursorLength[current] > 0) add(CursorBytes[current], static_cast<std::size_t>(CursorLength[current]));
         add(show, sizeof show - 1);

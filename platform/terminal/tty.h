@@ -23,6 +23,9 @@ bool RawModeOn();
 // Where the restore writes its sequences, and whether it may: only when
 // the output is a terminal that the program has drawn on.
 void SetRestoreOutput(int fd, bool writeSequences);
+// A BBS terminal gets back auto-wrap instead of the mouse modes it never
+// had switched on.
+void SetRestoreForBbsTerminal(bool bbs);
 // Where the shell's cursor goes on the way out (1-based screen position),
 // or 0, 0 to leave it where it is.
 void SetRestoreCursor(int column, int row);

@@ -6,6 +6,7 @@ namespace {
 
 using platform::terminal::Cp437FromUnicode;
 using platform::terminal::Cp437Glyph;
+using platform::terminal::Cp437SafeByte;
 using platform::terminal::Cp437Utf8;
 
 TEST(Cp437, GlyphsOfControlAndGraphicBytes) {
@@ -40,6 +41,20 @@ TEST(Cp437, NoByteReachesTheTerminalAsAControlCharacter) {
         ASSERT_FALSE(text.empty()) << b;
         for (unsigned char c : text) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "byte " << b;
     }
+}
+
+TEST(Cp437, BbsTerminalGetsPrintableBytesOnly) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const std::uint8_t sent = Cp437SafeByte(byte);
+        if (b >= 0x20 && b != 0x7F) EXPECT_EQ(sent, byte) << b;
+        else EXPECT_TRUE(sent >= 0x20 && sent != 0x7F) << b;
+    }
+    const std::pair<std::uint8_t, std::uint8_t> lookAlikes[] = {
+        {0x00, ' '}, {0x07, 0xF9}, {0x10, '>'}, {0x11, '<'}, {0x18, '^'},
+        {0x19, 'v'}, {0x1A, '>'}, {0x1B, '<'},  {0x1C, 0xC0}, {0xFE, 0xFE},
+    };
+    for (const auto& [byte, sent] : lookAlikes) EXPECT_EQ(Cp437SafeByte(byte), sent) << int(byte);
 }
 
 TEST(Cp437, ReverseMapRoundTripsPrintableBytes) {

@@ -13,6 +13,7 @@ using platform::MouseEvent;
 using platform::PcKey;
 using platform::terminal::DecodedInput;
 using platform::terminal::KeyDecoder;
+using platform::terminal::TerminalCharset;
 
 // Decoded keys written as "c:s" pairs, mouse events as "M<action><button>@col,row".
 std::string Describe(const std::vector<DecodedInput>& items) {
@@ -32,14 +33,14 @@ std::string Describe(const std::vector<DecodedInput>& items) {
     return out;
 }
 
-std::string DecodeWhole(const std::string& bytes) {
-    KeyDecoder d;
+std::string DecodeWhole(const std::string& bytes, TerminalCharset charset = TerminalCharset::Utf8) {
+    KeyDecoder d(charset);
     d.Add(bytes);
     return Describe(d.TakeDecoded());
 }
 
-std::string DecodeByteByByte(const std::string& bytes) {
-    KeyDecoder d;
+std::string DecodeByteByByte(const std::string& bytes, TerminalCharset charset = TerminalCharset::Utf8) {
+    KeyDecoder d(charset);
     std::vector<DecodedInput> all;
     for (char c : bytes) {
         d.Add(c);
@@ -54,10 +55,10 @@ struct Case {
     std::string expected;
 };
 
-void CheckTable(const std::vector<Case>& cases) {
+void CheckTable(const std::vector<Case>& cases, TerminalCharset charset = TerminalCharset::Utf8) {
     for (const auto& c : cases) {
-        EXPECT_EQ(DecodeWhole(c.bytes), c.expected) << c.name << " (whole)";
-        EXPECT_EQ(DecodeByteByByte(c.bytes), c.expected) << c.name << " (split)";
+        EXPECT_EQ(DecodeWhole(c.bytes, charset), c.expected) << c.name << " (whole)";
+        EXPECT_EQ(DecodeByteByByte(c.bytes, charset), c.expected) << c.name << " (split)";
     }
 }
 
@@ -113,6 +114,50 @@ TEST(KeyDecoder, Rxvt) {
         {"Shift+F11 Ctrl+Shift+F2", "\033[23$\033[12@", "0:135 0:95"},
         {"Shift+F5 as F15", "\033[28~", "0:88"},
     });
+}
+
+// What SyncTERM documents that it sends, and the older ANSI-BBS forms.
+TEST(KeyDecoder, SyncTermAndAnsiBbs) {
+    CheckTable({
+        {"arrows", "\033[A\033[B\033[C\033[D", "0:72 0:80 0:77 0:75"},
+        {"Home End", "\033[H\033[K", "0:71 0:79"},
+        {"PgUp PgDn", "\033[V\033[U", "0:73 0:81"},
+        {"Ins, and Del as DEL", "\033[@\x7f", "0:82 8:14"},
+        {"F1 F5 F6 F10 F11 F12", "\033[11~\033[15~\033[17~\033[21~\033[23~\033[24~", "0:59 0:63 0:64 0:68 0:133 0:134"},
+        {"Shift+F1 Alt+F12 Ctrl+F6", "\033[11;2~\033[24;3~\033[17;5~", "0:84 0:140 0:99"},
+        {"Back Tab", "\033[Z", "0:15"},
+    }, TerminalCharset::Cp437);
+}
+
+// A telnet client ends a line with CR LF or CR NUL; terminals send CR alone.
+TEST(KeyDecoder, TelnetLineEndsAreOneEnter) {
+    for (auto charset : {TerminalCharset::Utf8, TerminalCharset::Cp437}) {
+        CheckTable({
+            {"CR", "\r", "13:28"},
+            {"CR LF", "\r\n", "13:28"},
+            {"CR NUL", std::string("\r\0", 2), "13:28"},
+            {"two Enters", "\r\n\r\n", "13:28 13:28"},
+            {"CR CR", "\r\r", "13:28 13:28"},
+            {"only the byte right after CR", std::string("\r\n\n\r\0\0", 6), "13:28 10:36 13:28 0:3"},
+            {"LF alone is Ctrl+J", "\n", "10:36"},
+            {"CR then a letter", "\ra", "13:28 97:30"},
+        }, charset);
+    }
+    // The Enter does not wait for a line feed that may follow.
+    KeyDecoder d;
+    d.Add('\r');
+    EXPECT_EQ(Describe(d.TakeDecoded()), "13:28");
+    EXPECT_FALSE(d.HasPending());
+    d.Add('\n');
+    EXPECT_EQ(Describe(d.TakeDecoded()), "");
+}
+
+TEST(KeyDecoder, Cp437TerminalTypesCodePageBytes) {
+    CheckTable({
+        {"accented and graphic bytes", "\x82\xe1\xb0" "a", "130:0 225:0 176:0 97:30"},
+        {"no UTF-8 decoding", "\xc3\xa9", "195:0 169:0"},
+        {"keys still decode", "\033[A\xfe", "0:72 254:0"},
+    }, TerminalCharset::Cp437);
 }
 
 TEST(KeyDecoder, TypedCharacters) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -541,6 +543,251 @@ TEST(Renderer, UnchangedScreenAfterForgettingTheCursorStillSettlesIt) {
     renderer.Render(screen.View(), last, true);
     term.Apply(last);
     EXPECT_EQ(term.CursorColumn(), 9);
+}
+
+// ---------------------------------------------------------------------------
+// The BBS dialect, read back by a terminal that behaves as SyncTERM's CTerm
+// documents: bytes are cells, the cursor moves on as soon as the last column
+// is written (scrolling on the bottom row) unless auto-wrap is off, and SGR
+// 30-37 leave the bright bit alone. Anything outside what ANSI.SYS knows
+// (plus cursor visibility and auto-wrap) is a failure.
+
+class BbsTerminal {
+public:
+    struct Cell {
+        std::uint8_t byte = ' ';
+        int fg = 7, bg = 0;  // CGA colours
+        bool blink = false;
+    };
+
+    void Apply(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<std::uint8_t>(bytes[i]);
+            if (b == 0x1B) {
+                i = Sequence(bytes, i);
+                continue;
+            }
+            if (b == '\r') x_ = 0;
+            else if (b == '\n') LineFeed();
+            else if (b == '\b') x_ = x_ > 0 ? x_ - 1 : 0;
+            else if (b == '\a') ++bells_;
+            else if (b < 0x20 || b == 0x7F) ADD_FAILURE() << "control byte " << int(b) << " at " << i;
+            else Put(b);
+            ++i;
+        }
+    }
+    const Cell& At(int column, int row) const { return cells_[static_cast<std::size_t>((row - 1) * ScreenWidth + column - 1)]; }
+    int Scrolls() const { return scrolls_; }
+    bool Wrap() const { return wrap_; }
+    int CursorColumn() const { return x_ + 1; }
+    int CursorRow() const { return y_ + 1; }
+    const std::vector<int>& SgrSeen() const { return sgrSeen_; }
+
+private:
+    void LineFeed() {
+        if (y_ < ScreenHeight - 1) ++y_;
+        else ++scrolls_;
+    }
+    void Put(std::uint8_t b) {
+        Cell& c = cells_[static_cast<std::size_t>(y_ * ScreenWidth + x_)];
+        c = {b, fg_ + (bright_ ? 8 : 0), bg_, blink_};
+        if (x_ < ScreenWidth - 1) {
+            ++x_;
+        } else if (wrap_) {
+            x_ = 0;
+            LineFeed();
+        }
+    }
+    std::size_t Sequence(const std::string& s, std::size_t i) {
+        if (i + 1 >= s.size() || s[i + 1] != '[') {
+            ADD_FAILURE() << "ESC not starting a CSI at " << i;
+            return i + 1;
+        }
+        std::size_t j = i + 2;
+        const bool isPrivate = j < s.size() && s[j] == '?';
+        if (isPrivate) ++j;
+        std::vector<int> params;
+        int value = -1;
+        for (; j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'); ++j) {
+            if (s[j] == ';') params.push_back(value < 0 ? 0 : value), value = -1;
+            else value = (value < 0 ? 0 : value * 10) + (s[j] - '0');
+        }
+        params.push_back(value);
+        if (j >= s.size()) {
+            ADD_FAILURE() << "unfinished sequence";
+            return s.size();
+        }
+        const char final = s[j];
+        const int n = params[0] > 0 ? params[0] : 1;
+        if (isPrivate) {
+            if ((final == 'h' || final == 'l') && params.size() == 1 && (params[0] == 25 || params[0] == 7)) {
+                if (params[0] == 7) wrap_ = final == 'h';
+            } else {
+                ADD_FAILURE() << "private sequence " << params[0] << final;
+            }
+            return j + 1;
+        }
+        switch (final) {
+        case 'H':
+            y_ = (params[0] > 0 ? params[0] : 1) - 1;
+            x_ = (params.size() > 1 && params[1] > 0 ? params[1] : 1) - 1;
+            break;
+        case 'A': y_ = std::max(0, y_ - n); break;
+        case 'B': y_ = std::min(ScreenHeight - 1, y_ + n); break;
+        case 'C': x_ = std::min(ScreenWidth - 1, x_ + n); break;
+        case 'D': x_ = std::max(0, x_ - n); break;
+        case 'J':
+            EXPECT_EQ(params[0], 2);
+            for (auto& c : cells_) c = Cell{}, c.bg = bg_;
+            x_ = y_ = 0;
+            break;
+        case 'm':
+            for (int v : params) Sgr(v < 0 ? 0 : v);
+            break;
+        default: ADD_FAILURE() << "sequence " << final << " is not ANSI-BBS";
+        }
+        return j + 1;
+    }
+    void Sgr(int v) {
+        sgrSeen_.push_back(v);
+        static constexpr int AnsiToCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        if (v == 0) fg_ = 7, bg_ = 0, bright_ = false, blink_ = false;
+        else if (v == 1) bright_ = true;
+        else if (v == 5) blink_ = true;
+        else if (v >= 30 && v <= 37) fg_ = AnsiToCga[v - 30];
+        else if (v >= 40 && v <= 47) bg_ = AnsiToCga[v - 40];
+        else ADD_FAILURE() << "SGR " << v << " is not ANSI-BBS";
+    }
+
+    std::array<Cell, ScreenWidth * ScreenHeight> cells_{};
+    int x_ = 0, y_ = 0;
+    int fg_ = 7, bg_ = 0;
+    bool bright_ = false, blink_ = false, wrap_ = true;
+    int bells_ = 0, scrolls_ = 0;
+    std::vector<int> sgrSeen_;
+};
+
+void ExpectBbsShows(const BbsTerminal& term, const Screen& screen) {
+    for (int r = 1; r <= ScreenHeight; ++r) {
+        for (int c = 1; c <= ScreenWidth; ++c) {
+            const auto& cell = term.At(c, r);
+            const std::uint8_t ch = screen.Ch(c, r) == 0 ? ' ' : screen.Ch(c, r);
+            const std::uint8_t attr = screen.Attr(c, r);
+            ASSERT_EQ(cell.byte, platform::terminal::Cp437SafeByte(ch)) << c << "," << r;
+            ASSERT_EQ(cell.bg, (attr >> 4) & 7) << c << "," << r;
+            if (ch != ' ') {
+                ASSERT_EQ(cell.fg, attr & 0x0F) << c << "," << r;
+                ASSERT_EQ(cell.blink, (attr & 0x80) != 0) << c << "," << r;
+            }
+        }
+    }
+    ASSERT_EQ(term.Scrolls(), 0);
+    if (screen.cursorVisible) {
+        EXPECT_EQ(term.CursorColumn(), screen.cursorColumn);
+        EXPECT_EQ(term.CursorRow(), screen.cursorRow);
+    }
+}
+
+using platform::terminal::RenderDialect;
+
+TEST(RendererBbs, EveryByteGoesOutAsItselfOrAPrintableLookAlike) {
+    Screen screen;
+    for (int b = 0; b < 256; ++b) screen.Put(b % 64 + 1, b / 64 + 1, static_cast<std::uint8_t>(b), 0x07);
+    screen.Write(1, 6, "\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xB1\xB2\xDB\xFE", 0x1F);
+    FrameRenderer renderer(RenderDialect::AnsiBbs);
+    const std::string frame = renderer.Render(screen.View());
+    EXPECT_NE(frame.find("\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xB1\xB2\xDB\xFE"), std::string::npos);
+    BbsTerminal term;
+    term.Apply(frame);
+    ExpectBbsShows(term, screen);
+}
+
+TEST(RendererBbs, ColourAttributes) {
+    struct Case {
+        std::uint8_t attr;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, "\033[0;37;40m"},      // light grey
+        {0x1E, "\033[0;33;44;1m"},    // yellow on blue: brown made bright
+        {0x4F, "\033[0;37;41;1m"},    // white on red
+        {0x08, "\033[0;30;40;1m"},    // dark grey
+        {0x8C, "\033[0;31;40;1;5m"},  // blinking light red
+        {0xF1, "\033[0;34;47;5m"},    // blinking blue on light grey
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        FrameRenderer renderer(RenderDialect::AnsiBbs);
+        renderer.Render(screen.View());
+        renderer.ForgetCursorAndPen();
+        screen.Put(5, 5, 'A', c.attr);
+        EXPECT_EQ(renderer.Render(screen.View()), std::string("\033[?25l\033[5;5H") + c.sgr + "A") << int(c.attr);
+    }
+}
+
+TEST(RendererBbs, BrightAndBlinkGoOffOnlyThroughAReset) {
+    Screen screen;
+    screen.Write(1, 1, "ab", 0x17);
+    screen.Write(3, 1, "cd", 0x1F);  // bright on: just SGR 1
+    screen.Write(5, 1, "ef", 0x9F);  // blink on: just SGR 5
+    screen.Write(7, 1, "gh", 0x1F);  // blink off: reset, and bright again
+    screen.Write(9, 1, "ij", 0x17);  // bright off: reset
+    FrameRenderer renderer(RenderDialect::AnsiBbs);
+    const std::string frame = renderer.Render(screen.View());
+    EXPECT_NE(frame.find("ab\033[1mcd\033[5mef\033[0;37;44;1mgh\033[0;37;44mij"), std::string::npos) << frame;
+}
+
+// Every attribute, reached from pens with and without bright and blink:
+// bright only by SGR 1, blink only by 5, never 90-97 or 22/25.
+TEST(RendererBbs, EveryAttributeFromEveryKindOfPen) {
+    for (int from : {0x07, 0x0F, 0x87, 0x8F, 0x70, 0xF8}) {
+        for (int to = 0; to < 256; ++to) {
+            Screen screen;
+            screen.Put(10, 5, 'A', static_cast<std::uint8_t>(from));
+            screen.Put(11, 5, 'B', static_cast<std::uint8_t>(to));
+            FrameRenderer renderer(RenderDialect::AnsiBbs);
+            BbsTerminal term;
+            term.Apply(renderer.Render(screen.View()));
+            ExpectBbsShows(term, screen);
+            for (int v : term.SgrSeen()) {
+                ASSERT_FALSE(v >= 90 && v <= 97) << from << " -> " << to;
+                ASSERT_TRUE(v != 22 && v != 25 && v != 39 && v != 49) << from << " -> " << to;
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(RendererBbs, RandomChangesLeaveTheTerminalShowingThePcScreen) {
+    std::mt19937 random(4242);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Screen screen;
+    BbsTerminal term;
+    FrameRenderer renderer(RenderDialect::AnsiBbs);
+    for (int frame = 0; frame < 300; ++frame) {
+        const int kind = pick(4);
+        if (kind == 0) {
+            for (int n = pick(5); n >= 0; --n)
+                screen.Put(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
+        } else if (kind == 1) {
+            // Whole rows and long blank runs, the last column of the last row included.
+            const int row = pick(3) == 0 ? 25 : pick(25) + 1, left = pick(80) + 1, right = pick(2) == 0 ? 80 : left + pick(81 - left);
+            const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
+            const auto attr = static_cast<std::uint8_t>(pick(256));
+            for (int c = left; c <= right; ++c) screen.Put(c, row, ch, attr);
+        } else if (kind == 2) {
+            screen.Write(pick(60) + 1, pick(25) + 1, "Sysop: J. Citizen", static_cast<std::uint8_t>(pick(256)));
+        } else if (pick(10) == 0) {
+            screen.Fill(static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
+        }
+        screen.cursorVisible = pick(2) == 0;
+        screen.cursorColumn = pick(80) + 1;
+        screen.cursorRow = pick(25) + 1;
+        term.Apply(renderer.Render(screen.View()));
+        ExpectBbsShows(term, screen);
+        if (HasFatalFailure() || HasFailure()) return;
+    }
+    EXPECT_FALSE(term.Wrap()) << "auto-wrap left on";
 }
 
 }  // namespace

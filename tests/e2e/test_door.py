@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The viewer as a BBS door: standard input and output are one end of a
+socket pair standing in for the caller's connection (no terminal, no size
+to ask for), TALQUIRE_CHARSET=cp437. What it sends is fed to a model of a
+BBS terminal, which must see the state menu drawn in CP437 bytes on an
+80 x 25 screen with nothing it does not understand; keys as SyncTERM sends
+them work, and Esc ends the run with exit code 0 and auto-wrap given back."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from door_link import Door
+
+BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
+BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
+SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
+
+WHITE, BLUE, YELLOW, CYAN = 15, 1, 14, 3
+LABELS = [b" West Australia     ", b" South Australia    ", b" Northern Territory ", b" Tasmania           ",
+          b" Victoria           ", b" New South Wales    ", b" Queensland         ", b" Capital Territory  "]
+
+
+class DoorTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.workdir = tempfile.mkdtemp(prefix="talquire-door-")
+        subprocess.run([os.path.join(SOURCE, "scripts", "run-demo"), "--prepare-only", BUILD, cls.workdir],
+                       check=True, stdout=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.workdir, ignore_errors=True)
+
+    def start(self, *args, charset="cp437"):
+        door = Door(BIN, self.workdir, args, charset)
+        self.addCleanup(door.close)
+        return door
+
+    def assert_bar_on(self, screen, menu_row):
+        for i in range(8):
+            fg_bg = (YELLOW, CYAN) if i == menu_row else (WHITE, BLUE)
+            self.assertEqual(screen.colours(32, 10 + i), fg_bg, f"menu row {i + 1}")
+
+    def test_state_menu_in_cp437_keys_as_syncterm_sends_them_and_esc(self):
+        door = self.start()
+        screen = door.screen
+        door.wait_for(lambda s: s.text(31, 17, 20) == LABELS[7], "the state menu")
+        door.pump(0.2)
+
+        # The frame's corners and the labels as single CP437 bytes, where an
+        # 80 x 25 screen puts them.
+        self.assertEqual(screen.byte_at(30, 9), 0xC9)
+        self.assertEqual(screen.byte_at(51, 9), 0xBB)
+        self.assertEqual(screen.byte_at(30, 18), 0xC8)
+        self.assertEqual(screen.byte_at(51, 18), 0xBC)
+        for i, label in enumerate(LABELS):
+            self.assertEqual(screen.text(31, 10 + i, 20), label)
+        self.assertIsNotNone(screen.find(b"Select A State"))
+        self.assert_bar_on(screen, 0)
+        self.assertFalse(screen.cursor_visible)
+        self.assertNotIn(b"\xe2\x95", door.received, "UTF-8 box drawing sent")
+
+        # Down as an arrow key, Up, Down again; End is CSI K on SyncTERM.
+        for key, bar in ((b"\x1b[B", 1), (b"\x1b[A", 0), (b"\x1b[B", 1), (b"\x1b[K", 7), (b"\x1b[H", 0)):
+            door.send(key)
+            door.wait_for(lambda s, bar=bar: s.colours(32, 10 + bar) == (YELLOW, CYAN), f"the bar on row {bar + 1}")
+        door.send(b"\x1b[B")
+        door.wait_for(lambda s: s.colours(32, 11) == (YELLOW, CYAN), "the bar on South Australia")
+
+        # Enter as a telnet line end: CR NUL is one key, and the entry
+        # screen of the chosen state shows its first entry.
+        door.send(b"\r\0")
+        door.wait_for(lambda s: s.find(b"\xfe\xfe\xfe South Australian TALQUIRE \xfe\xfe\xfe") is not None,
+                      "the South Australian entry screen")
+        door.wait_for(lambda s: s.find(b"BBS 01 of") is not None, "the first entry")
+        # PgDn as SyncTERM sends it.
+        door.send(b"\x1b[U")
+        door.wait_for(lambda s: s.find(b"BBS 02 of") is not None, "the second entry")
+
+        door.send(b"\x1b")
+        self.assertEqual(door.process.wait(timeout=10), 0)
+        door.pump(0.5)
+        self.assertEqual(screen.faults, [])
+        self.assertEqual(screen.scrolls, 0, "the screen scrolled")
+        self.assertTrue(screen.wrap, "auto-wrap not given back")
+        self.assertTrue(screen.cursor_visible)
+        self.assertIn(b"\x1b[?7l", door.received)
+
+    def test_caller_hanging_up_ends_the_run_as_end_of_input(self):
+        door = self.start()
+        door.wait_for(lambda s: s.text(31, 17, 20) == LABELS[7], "the state menu")
+        door.send(b"\x1b[B")  # the frame for this key finds the line gone
+        door.link.close()
+        self.assertEqual(door.process.wait(timeout=10), 1)
+
+    def test_refusal_lines_reach_the_caller_as_cp437_lines(self):
+        empty = tempfile.mkdtemp(prefix="talquire-door-nohost-")
+        self.addCleanup(shutil.rmtree, empty, True)
+        os.mkdir(os.path.join(empty, "host"))
+        door = Door(BIN, empty)
+        self.addCleanup(door.close)
+        self.assertEqual(door.process.wait(timeout=10), 1)
+        door.pump(0.5)
+        self.assertTrue(door.received.startswith(b"\xfe "), door.received)
+        self.assertTrue(door.received.endswith(b"\r\n"), door.received)
+        self.assertNotIn(b"\x1b", door.received)
+        self.assertNotIn(b"\xe2\x96\xa0", door.received, "UTF-8 bullet")
+
+    def test_unknown_charset_is_refused_before_anything_is_sent(self):
+        door = self.start(charset="latin1")
+        self.assertEqual(door.process.wait(timeout=10), 2)
+        door.pump(0.2)
+        self.assertEqual(door.received, b"")
+        self.assertIn(b"TALQUIRE_CHARSET=latin1", door.process.stderr.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
