@@ -65,8 +65,9 @@ TerminalBackend::TerminalBackend(int inputFd, int outputFd)
     colour_ = BbsTerminal() ? !(noColor && *noColor) : TerminalHasColour(term, noColor);
     mouseCapable_ = !BbsTerminal() && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
     lastTick_ = std::chrono::steady_clock::now();
-    // Only the user knows whether the terminal has REP.
-    renderer_.SetRepeat(Equal(std::getenv("TALQUIRE_REPEAT"), "1"));
+    // Only the user knows whether the terminal has REP; a BBS terminal gets
+    // the ANSI.SYS sequences and nothing newer.
+    renderer_.SetRepeat(!BbsTerminal() && Equal(std::getenv("TALQUIRE_REPEAT"), "1"));
     // Until the first full screen the program is an ordinary command-line
     // one: nothing but its plain lines reaches the terminal, on the way in
     // or out, so the restore sequences are armed only in EnterFullScreen.
