@@ -439,11 +439,16 @@ Match DecodeAt(std::string_view s, bool timedOut, bool cp437) {
         return Ignored(n);
     }
 
-    // ESC before a key is Alt with that key.
+    // ESC before a key is Alt with that key. Before a second ESC it is so
+    // only when that one starts a sequence (iTerm2's Alt+arrow): otherwise
+    // the first is the Esc key, and a run of them never piles up.
+    if (s[1] == Esc) {
+        if (s.size() == 2) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
+        if (s[2] != '[' && s[2] != 'O') return {1, NamedStroke(Named::Escape)};
+    }
     Match rest = DecodeAt(s.substr(1), timedOut, cp437);
     if (rest.consumed == 0) return NeedMore;
     if (auto* inner = std::get_if<Stroke>(&rest.what)) {
-        if (s[1] == Esc && rest.consumed == 1) return {1, NamedStroke(Named::Escape)};  // Esc, Esc
         inner->mods |= Alt;
     }
     rest.consumed += 1;

@@ -189,6 +189,22 @@ TEST(KeyDecoder, AltPrefix) {
     });
 }
 
+// An Esc goes with the key after it only when that key can still follow:
+// a second Esc that starts no sequence leaves the first one a key of its
+// own, so a long run of Escs decodes as it comes instead of piling up.
+TEST(KeyDecoder, EscBeforeAnotherEscIsItsOwnKey) {
+    CheckTable({
+        {"Esc then Alt+x", "\033\033x", "27:1 0:45"},
+        {"three Escs, the last still held", "\033\033\033", "27:1"},
+    });
+    KeyDecoder d;
+    const std::string flood(200000, '\033');
+    for (std::size_t at = 0; at < flood.size(); at += 4096) d.Add(std::string_view(flood).substr(at, 4096));
+    EXPECT_EQ(d.TakeDecoded().size(), flood.size() - 2);
+    d.Timeout(50);
+    EXPECT_EQ(Describe(d.TakeDecoded()), "27:1 27:1");
+}
+
 TEST(KeyDecoder, UnknownSequencesIgnoredWhole) {
     CheckTable({
         {"kitty CSI u", "\033[97;5ua", "97:30"},
