@@ -157,7 +157,26 @@ void RestoreTerminal() {
     errno = saved;
 }
 
+namespace {
+
+// A standard stream the program was started without is the empty device,
+// so nothing opened later (the self-pipe first) takes its number and gets
+// read as keys or written as frames.
+void OpenMissingStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
+}  // namespace
+
 void InstallSignalHandlers() {
+    OpenMissingStandardStreams();
     if (PipeFds[0] < 0 && pipe(PipeFds) == 0) {
         for (int fd : PipeFds) {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

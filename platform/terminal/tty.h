@@ -36,7 +36,8 @@ void RestoreTerminal();
 
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore and die as
 // they would have; SIGTSTP restores and stops; SIGCONT and SIGWINCH are
-// noted on the self-pipe.
+// noted on the self-pipe. A standard stream that is not open becomes
+// /dev/null first, so that the pipe never takes its place.
 void InstallSignalHandlers();
 
 // The self-pipe's read end, to poll beside the input.
