@@ -96,11 +96,10 @@ void SetViewport(int left, int top, int right, int bottom) {
 }
 
 void MoveCursor(int column, int row) {
-    const int x = View.left + column - 1;
-    const int y = View.top + row - 1;
-    if (column < 1 || row < 1 || x > View.right || y > View.bottom) return;
-    CursorX = x;
-    CursorY = y;
+    // Compared before adding, so that no column or row can overflow.
+    if (column < 1 || row < 1 || column > View.right - View.left + 1 || row > View.bottom - View.top + 1) return;
+    CursorX = View.left + column - 1;
+    CursorY = View.top + row - 1;
 }
 
 int CursorColumn() { return CursorX - View.left + 1; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "platform/headless.h"
@@ -51,7 +52,8 @@ TEST(Console, MoveOutsideTheViewportLeavesTheCursor) {
     HeadlessBackend pc;
     SetViewport(10, 5, 30, 12);
     MoveCursor(2, 2);
-    for (auto [c, r] : {std::pair{0, 1}, {1, 0}, {22, 1}, {1, 9}, {-3, 2}}) {
+    // The largest values must not wrap round into the viewport.
+    for (auto [c, r] : {std::pair{0, 1}, {1, 0}, {22, 1}, {1, 9}, {-3, 2}, {INT_MAX, 1}, {1, INT_MAX}}) {
         MoveCursor(c, r);
         EXPECT_EQ(CursorColumn(), 2);
         EXPECT_EQ(CursorRow(), 2);
