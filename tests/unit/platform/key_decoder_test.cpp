@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
+
+#include "platform/headless.h"
+#include "tui/key_reader.h"
 
 namespace {
 
@@ -287,6 +292,54 @@ TEST(KeyDecoder, TimeoutResolvesIncompleteInput) {
         EXPECT_FALSE(d.HasPending()) << c.name;
         d.Add('a');
         EXPECT_EQ(Describe(d.TakeDecoded()), "97:30") << c.name << ": decoding goes on afterwards";
+    }
+}
+
+// What a terminal sends, through the keyboard, to the toolkit's key codes:
+// a sample across the terminals and the fold, including the keys that share
+// a code and the keys the fold drops (each followed by 'x' to show it).
+TEST(KeyDecoder, TerminalKeysReachTheKeyReaderFolded) {
+    struct Folded {
+        const char* name;
+        std::string bytes;
+        std::uint8_t code;
+    };
+    const std::vector<Folded> cases = {
+        {"F1", "\033OP", 187},          {"F10", "\033[21~", 196},
+        {"console F5", "\033[[E", 191},   {"rxvt Shift+F10", "\033[34~", 221},
+        {"Ctrl+F1", "\033[1;5P", 222},    {"Alt+F10", "\033[21;3~", 241},
+        {"F11", "\033[23~", 139},         {"F12", "\033[24~", 140},
+        {"Shift+F11", "\033[23;2~", 141}, {"Shift+Tab", "\033[Z", 143},
+        {"Ctrl+F11", "\033[23;5~", 143},  {"Alt+Q", "\033q", 144},
+        {"Ctrl+F12", "\033[24;5~", 144},  {"Alt+W", "\033w", 145},
+        {"Alt+F11", "\033[23;3~", 145},   {"Alt+E", "\033e", 146},
+        {"Alt+F12", "\033[24;3~", 146},   {"Alt+A", "\033a", 158},
+        {"Alt+L", "\033l", 166},          {"Alt+M", "\033m", 178},
+        {"Home as VT220", "\033[1~", 199}, {"app-mode Up", "\033OA", 200},
+        {"PgUp", "\033[5~", 201},         {"End as rxvt", "\033[8~", 207},
+        {"PgDn", "\033[6~", 209},         {"Ins", "\033[2~", 210},
+        {"Del", "\033[3~", 211},          {"Ctrl+Left", "\033[1;5D", 243},
+        {"rxvt Ctrl+Right", "\033Oc", 244}, {"Ctrl+End", "\033[1;5F", 245},
+        {"Ctrl+PgDn", "\033[6;5~", 246},  {"rxvt Ctrl+Home", "\033[7^", 247},
+        {"Alt+1", "\0331", 248},          {"Alt+8", "\0338", 255},
+        {"Alt+9", "\0339", 134},          {"Alt+0", "\0330", 135},
+        {"Alt+minus", "\033-", 136},      {"Alt+equals", "\033=", 137},
+        {"Ctrl+PgUp", "\033[5;5~", 138},  {"Backspace", "\x7f", 8},
+        {"Enter", "\r", 13},              {"Esc", "\033", 27},
+        {"Ctrl+A", "\x01", 1},            {"UTF-8 e acute", "\xc3\xa9", 130},
+        {"Ctrl+Up dropped", "\033[1;5A" "x", 'x'},  {"Ctrl+Down dropped", "\033[1;5B" "x", 'x'},
+        {"Ctrl+Ins dropped", "\033[2;5~" "x", 'x'}, {"Ctrl+Del dropped", "\033[3;5~" "x", 'x'},
+        {"Alt+Up dropped", "\033[1;3A" "x", 'x'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::HeadlessBackend pc;
+        tui::InitInput();
+        KeyDecoder d;
+        d.Add(c.bytes);
+        d.Timeout(platform::terminal::EscapeTimeoutMs);
+        for (const auto& item : d.TakeDecoded()) platform::PushKey(std::get<PcKey>(item));
+        EXPECT_EQ(tui::GetKey(), c.code) << c.name;
     }
 }
 
