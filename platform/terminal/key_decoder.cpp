@@ -471,7 +471,14 @@ void KeyDecoder::Add(std::string_view bytes) {
 }
 
 void KeyDecoder::Timeout(int elapsedMs) {
-    if (buffer_.empty() || elapsedMs <= 0) return;
+    if (elapsedMs <= 0) return;
+    if (afterReturn_ && buffer_.empty()) {
+        // A line feed typed later is Ctrl+J, not the end of a telnet line.
+        sinceReturnMs_ += elapsedMs;
+        if (sinceReturnMs_ >= EscapeTimeoutMs) afterReturn_ = false;
+        return;
+    }
+    if (buffer_.empty()) return;
     waitedMs_ += elapsedMs;
     if (waitedMs_ >= EscapeTimeoutMs) {
         waitedMs_ = 0;
@@ -490,14 +497,33 @@ void KeyDecoder::Decode(bool timedOut) {
     const std::string_view all(buffer_);
     std::size_t pos = 0;
     while (pos < all.size()) {
+        if (discarding_) {
+            const auto byte = static_cast<unsigned char>(all[pos]);
+            if (byte >= 0x20 && byte <= 0x7E) {
+                ++pos;
+                discarding_ = byte <= 0x3F;  // parameters and intermediates go on; a final byte ends it
+                continue;
+            }
+            discarding_ = false;
+        }
         if (afterReturn_ && (all[pos] == '\n' || all[pos] == '\0')) {
             afterReturn_ = false;
             ++pos;
             continue;
         }
         const Match m = DecodeAt(all.substr(pos), timedOut, cp437_);
-        if (m.consumed == 0) break;
+        if (m.consumed == 0) {
+            // Everything from here on is one sequence still waiting for its
+            // end. No key is that long: a stream that never finishes one is
+            // dropped instead of being held and scanned again without end.
+            if (all.size() - pos > MaxHeldBytes) {
+                pos = all.size();
+                discarding_ = true;
+            }
+            break;
+        }
         afterReturn_ = m.consumed == 1 && all[pos] == '\r';
+        sinceReturnMs_ = 0;
         pos += m.consumed;
         if (const auto* stroke = std::get_if<Stroke>(&m.what)) {
             if (auto key = ToPcKey(*stroke)) decoded_.push_back(*key);

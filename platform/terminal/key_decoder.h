@@ -14,6 +14,7 @@
 // any other they are UTF-8.
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,9 @@
 namespace platform::terminal {
 
 inline constexpr int EscapeTimeoutMs = 50;
+
+// The longest unfinished sequence held while its end is awaited.
+inline constexpr std::size_t MaxHeldBytes = 256;
 
 using DecodedInput = std::variant<PcKey, MouseEvent>;
 
@@ -44,6 +48,11 @@ public:
     bool HasPending() const { return !buffer_.empty(); }
     int MsUntilTimeout() const;
 
+    // After a CR, an LF or NUL that follows within EscapeTimeoutMs is the
+    // rest of a telnet line end and is dropped; the caller reports the time
+    // that passes meanwhile through Timeout as well.
+    bool AwaitingLineEnd() const { return afterReturn_; }
+
     // Everything decoded so far, oldest first; clears the list.
     std::vector<DecodedInput> TakeDecoded();
 
@@ -52,6 +61,8 @@ private:
 
     bool cp437_;
     bool afterReturn_ = false;
+    int sinceReturnMs_ = 0;
+    bool discarding_ = false;  // inside an overlong sequence, up to its final byte
     std::string buffer_;
     int waitedMs_ = 0;
     std::vector<DecodedInput> decoded_;

@@ -91,6 +91,12 @@ void TerminalBackend::Flush() {
         const ssize_t n = write(out_, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A BBS may hand over its socket non-blocking: wait until the
+                // link takes more rather than lose the rest of the frame.
+                struct pollfd ready = {out_, POLLOUT, 0};
+                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             break;  // nobody to show it to
         }
         data += n;
@@ -212,7 +218,7 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
         struct pollfd fds[2] = {{in_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
         const int ready = poll(fds, SignalPipe() >= 0 ? 2 : 1, wait);
         const auto after = std::chrono::steady_clock::now();
-        if (decoder_.HasPending()) decoder_.Timeout(MsSince(lastTick_, after));
+        if (decoder_.HasPending() || decoder_.AwaitingLineEnd()) decoder_.Timeout(MsSince(lastTick_, after));
         lastTick_ = after;
 
         if (ready > 0 && (fds[1].revents & POLLIN)) {

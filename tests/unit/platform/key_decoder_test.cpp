@@ -344,3 +344,40 @@ TEST(KeyDecoder, TerminalKeysReachTheKeyReaderFolded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyDecoder, ALineFeedTypedLaterThanATelnetLineEndIsCtrlJ) {
+    KeyDecoder d;
+    d.Add('\r');
+    EXPECT_TRUE(d.AwaitingLineEnd());
+    d.Timeout(49);
+    d.Add('\n');
+    EXPECT_EQ(Describe(d.TakeDecoded()), "13:28") << "within the window: the rest of CR LF";
+    d.Add('\r');
+    d.Timeout(30);
+    d.Timeout(20);
+    EXPECT_FALSE(d.AwaitingLineEnd());
+    d.Add('\n');
+    EXPECT_EQ(Describe(d.TakeDecoded()), "13:28 10:36") << "after the window: Ctrl+J";
+}
+
+TEST(KeyDecoder, ASequenceThatNeverEndsIsDroppedNotHeld) {
+    KeyDecoder d;
+    std::string flood = "\033[";
+    flood += std::string(platform::terminal::MaxHeldBytes + 10, '1');
+    d.Add(flood);
+    EXPECT_FALSE(d.HasPending()) << "the run was dropped";
+    EXPECT_EQ(Describe(d.TakeDecoded()), "");
+    // Its tail and final byte go the same way, then keys decode again.
+    d.Add(std::string(platform::terminal::MaxHeldBytes * 4, ';'));
+    d.Add("~a\033[A");
+    EXPECT_EQ(Describe(d.TakeDecoded()), "97:30 0:72");
+    // A long sequence that ends within the limit goes whole: none of its
+    // parameters leaks out as typed digits.
+    KeyDecoder e;
+    for (char c : "\033[" + std::string(200, '1') + "~a") e.Add(c);
+    EXPECT_EQ(Describe(e.TakeDecoded()), "97:30");
+}
+
+}  // namespace
