@@ -75,11 +75,8 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame);
 
-// Each iteration flips one field between two values; bytes for one flip.
-void BM_OneFieldChange(benchmark::State& state) {
-    VideoBytes a = EntryScreen(1), b = a;
-    Fill(b, 22, 78, 7, ' ', 0x70);
-    Write(b, 22, 7, "Melbourne, Victoria", 0x70);
+// Renders a, then alternates b and a; bytes for one change between them.
+void Alternate(benchmark::State& state, const VideoBytes& a, const VideoBytes& b) {
     FrameRenderer renderer;
     renderer.Render(View(a));
     std::size_t bytes = 0;
@@ -92,22 +89,19 @@ void BM_OneFieldChange(benchmark::State& state) {
     }
     state.counters["bytes_per_frame"] = static_cast<double>(bytes);
 }
+
+// Each iteration flips one field between two values.
+void BM_OneFieldChange(benchmark::State& state) {
+    VideoBytes a = EntryScreen(1), b = a;
+    Fill(b, 22, 78, 7, ' ', 0x70);
+    Write(b, 22, 7, "Melbourne, Victoria", 0x70);
+    Alternate(state, a, b);
+}
 BENCHMARK(BM_OneFieldChange);
 
 // PgDn: every field and the counter change.
 void BM_NextEntry(benchmark::State& state) {
-    const VideoBytes a = EntryScreen(1), b = EntryScreen(2);
-    FrameRenderer renderer;
-    renderer.Render(View(a));
-    std::size_t bytes = 0;
-    bool flip = false;
-    for (auto _ : state) {
-        std::string out = renderer.Render(View(flip ? a : b));
-        bytes = out.size();
-        flip = !flip;
-        benchmark::DoNotOptimize(out);
-    }
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+    Alternate(state, EntryScreen(1), EntryScreen(2));
 }
 BENCHMARK(BM_NextEntry);
 

@@ -16,6 +16,7 @@
 #include "app/entry_screen.h"
 #include "app/viewer_state.h"
 #include "fuzz/checks/fuzz_checks.h"
+#include "fuzz/checks/scratch_directory.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -27,21 +28,9 @@ namespace {
 
 constexpr int MostRecordsShown = 8;
 
-// One directory for the whole run, removed when the process ends.
+// One directory for the whole run.
 const std::string& ScratchDirectory() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talquire-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    static const bool removed = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        });
-        return true;
-    }();
-    (void)removed;
+    static const std::string path = MakeScratchDirectory();
     return path;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "fuzz/checks/fuzz_checks.h"
+#include "fuzz/checks/scratch_directory.h"
 #include "platform/dos.h"
 
 namespace fuzzing {
@@ -23,9 +24,8 @@ namespace {
 
 const std::string& NameTree() {
     static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talquire-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        const std::filesystem::path root = pattern;
+        const std::string made = MakeScratchDirectory();
+        const std::filesystem::path root = made;
         std::filesystem::create_directories(root / "Data" / "Sub");
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "EMPTY");
@@ -34,17 +34,8 @@ const std::string& NameTree() {
         std::error_code ignored;
         std::filesystem::create_symlink("nowhere", root / "dangling", ignored);
         std::filesystem::create_symlink("loop", root / "loop", ignored);
-        return pattern;
+        return made;
     }();
-    // Registered once the path exists, so it runs before the path is gone.
-    static const bool removed = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        });
-        return true;
-    }();
-    (void)removed;
     return path;
 }
 

@@ -8,10 +8,10 @@ them work, and Esc ends the run with exit code 0 and auto-wrap given back."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
+from demo_data import prepare_demo
 from door_link import Door
 
 BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
@@ -26,9 +26,7 @@ LABELS = [b" West Australia     ", b" South Australia    ", b" Northern Territor
 class DoorTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.workdir = tempfile.mkdtemp(prefix="talquire-door-")
-        subprocess.run([os.path.join(SOURCE, "scripts", "run-demo"), "--prepare-only", BUILD, cls.workdir],
-                       check=True, stdout=subprocess.DEVNULL)
+        cls.workdir = prepare_demo(SOURCE, BUILD, "talquire-door-")
 
     @classmethod
     def tearDownClass(cls):

@@ -5,11 +5,10 @@ entry, and leaving without a choice puts back exactly the screen it covered."""
 
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
+from demo_data import prepare_demo
 from tmux_harness import TmuxSession, as_seen, parse_capture
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,9 +30,7 @@ def row_text(cells, row, first, last):
 class PickDialog(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.data = tempfile.mkdtemp(prefix="talquire-pick-")
-        subprocess.run([os.path.join(SOURCE, "scripts", "run-demo"), "--prepare-only", BUILD, cls.data],
-                       check=True, stdout=subprocess.DEVNULL)
+        cls.data = prepare_demo(SOURCE, BUILD, "talquire-pick-")
 
     @classmethod
     def tearDownClass(cls):

@@ -7,32 +7,21 @@ state menu, ending on a restored terminal."""
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
+from viewer_host import record as host_record
+
 BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(
     os.environ.get("TALQUIRE_BUILD", "../../build"), "talquire")
 
-RECORD_FIELDS = [  # file order: name, capacity
-    ("Status", 61), ("SystemName", 61), ("SysOpName", 45), ("MultiLine", 3), ("Established", 36),
-    ("PhoneNumbers", 61), ("BaudRates", 61), ("BbsHours", 61), ("BbsLocation", 61), ("AccessTypes", 61),
-    ("ComputerSystem", 61), ("BbsSoftware", 61), ("Emulation", 61), ("OperatingSystem", 61),
-    ("NetworkAddress", 61), ("Internet", 61), ("EMail", 61), ("Information1", 61), ("Information2", 61),
-    ("Information3", 61), ("Information4", 61), ("Information5", 61),
-]
-
 
 def record(**fields):
-    data = b""
-    for name, capacity in RECORD_FIELDS:
-        text = fields.get(name, "").encode("cp437")[:capacity]
-        data += struct.pack("B", len(text)) + text + b"\0" * (capacity - len(text))
-    assert len(data) == 1265
-    return data
+    """One record from text fields, written in CP437."""
+    return host_record(**{name: text.encode("cp437") for name, text in fields.items()})
 
 
 # The 16 text-mode colours as SGR colour numbers give them.

@@ -281,8 +281,12 @@ class TmuxSession:
 
     def program_pid(self):
         """The program's process id: the pane's descendant running the command."""
-        name = os.path.basename(self._command[0])
-        deadline = time.monotonic() + 5
+        return self.descendant_pid(os.path.basename(self._command[0]))
+
+    def descendant_pid(self, name, timeout=5.0, what="the program"):
+        """The process id of the pane's descendant whose command is name,
+        waiting up to timeout seconds for it to appear."""
+        deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             pending = [self.pane("#{pane_pid}")]
             while pending:
@@ -296,7 +300,7 @@ class TmuxSession:
                 except OSError:
                     pass
             time.sleep(0.02)
-        raise AssertionError("the program did not start")
+        raise AssertionError(what + " did not start")
 
     def stty(self):
         """The pane's tty settings now, while the program runs."""

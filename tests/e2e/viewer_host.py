@@ -6,7 +6,6 @@ import os
 import shutil
 import struct
 import tempfile
-import time
 
 from tmux_harness import TmuxSession
 
@@ -70,18 +69,4 @@ class Host:
 
 def viewer_pid(session, timeout=5.0):
     """The viewer's process id among the pane's descendants."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        pending = [session.pane("#{pane_pid}")]
-        while pending:
-            pid = pending.pop()
-            try:
-                with open("/proc/%s/comm" % pid) as f:
-                    if f.read().strip() == "talquire":
-                        return int(pid)
-                with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
-                    pending += f.read().split()
-            except OSError:
-                pass
-        time.sleep(0.02)
-    raise AssertionError("the viewer did not start")
+    return session.descendant_pid("talquire", timeout, "the viewer")

@@ -26,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/video_memory.h"
+#include "tests/support/forwarding_backend.h"
 
 namespace app::testing {
 
@@ -107,27 +108,16 @@ struct ProgramEnd {
 
 // A backend that lets a test look at the screen (or change the files) each
 // time the program waits for a key, before the key arrives.
-class WatchingBackend final : public platform::Backend {
+class WatchingBackend final : public testing_support::ForwardingBackend {
 public:
     WatchingBackend(platform::HeadlessBackend& pc, std::function<void(int wait)> atWait)
-        : pc_(pc), atWait_(std::move(atWait)) {
-        platform::InstallBackend(this);
-    }
-    ~WatchingBackend() override { platform::InstallBackend(&pc_); }
+        : ForwardingBackend(pc), atWait_(std::move(atWait)) {}
     void WaitForInput(int timeoutMs) override {
         atWait_(waits_++);
         pc_.WaitForInput(timeoutMs);
     }
-    void Sleep(int ms) override { pc_.Sleep(ms); }
-    void Bell() override { pc_.Bell(); }
-    void LineText(std::string_view cp437) override { pc_.LineText(cp437); }
-    void EnterFullScreen() override { pc_.EnterFullScreen(); }
-    [[noreturn]] void Exit(int code) override { pc_.Exit(code); }
-    bool ColourDisplay() const override { return pc_.ColourDisplay(); }
-    bool MouseCapable() const override { return pc_.MouseCapable(); }
 
 private:
-    platform::HeadlessBackend& pc_;
     std::function<void(int)> atWait_;
     int waits_ = 0;
 };

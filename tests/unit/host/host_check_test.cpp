@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/video_memory.h"
+#include "tests/support/forwarding_backend.h"
 
 namespace fs = std::filesystem;
 using platform::CountedString;
@@ -51,24 +52,13 @@ void WriteFile(const fs::path& path, std::size_t size) {
 
 // Pauses that take real time, so another process can act while the check
 // waits; everything else is the headless PC.
-class SleepingBackend final : public platform::Backend {
+class SleepingBackend final : public testing_support::ForwardingBackend {
 public:
-    explicit SleepingBackend(platform::HeadlessBackend& pc) : pc_(pc) { platform::InstallBackend(this); }
-    ~SleepingBackend() override { platform::InstallBackend(&pc_); }
-    void WaitForInput(int timeoutMs) override { pc_.WaitForInput(timeoutMs); }
+    using ForwardingBackend::ForwardingBackend;
     void Sleep(int ms) override {
         pc_.Sleep(ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    void Bell() override { pc_.Bell(); }
-    void LineText(std::string_view cp437) override { pc_.LineText(cp437); }
-    void EnterFullScreen() override { pc_.EnterFullScreen(); }
-    [[noreturn]] void Exit(int code) override { pc_.Exit(code); }
-    bool ColourDisplay() const override { return pc_.ColourDisplay(); }
-    bool MouseCapable() const override { return pc_.MouseCapable(); }
-
-private:
-    platform::HeadlessBackend& pc_;
 };
 
 // Each test runs in a fresh directory tree: run/ is the current directory,

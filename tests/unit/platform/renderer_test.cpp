@@ -209,6 +209,37 @@ struct Screen {
     PcScreenView View() const { return {&cells, cursorColumn, cursorRow, cursorVisible, bells, colour}; }
 };
 
+// How far the random changes below reach.
+struct RandomReach {
+    // Whole rows and long blank runs, the last column of the last row included.
+    bool edges = false;
+    int textAttributes = 128;  // a written line's attribute is below this
+};
+
+// One frame's worth of random change: a few cells, a run along a row, a line
+// of text or now and then the whole screen; the cursor anywhere, shown or not.
+template <class Pick>
+void ChangeAtRandom(Screen& screen, Pick& pick, RandomReach reach) {
+    const int kind = pick(4);
+    if (kind == 0) {
+        for (int n = pick(5); n >= 0; --n)
+            screen.Put(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
+    } else if (kind == 1) {
+        const int row = reach.edges && pick(3) == 0 ? 25 : pick(25) + 1, left = pick(80) + 1,
+                  right = reach.edges && pick(2) == 0 ? 80 : left + pick(81 - left);
+        const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
+        const auto attr = static_cast<std::uint8_t>(pick(256));
+        for (int c = left; c <= right; ++c) screen.Put(c, row, ch, attr);
+    } else if (kind == 2) {
+        screen.Write(pick(60) + 1, pick(25) + 1, "Sysop: J. Citizen", static_cast<std::uint8_t>(pick(reach.textAttributes)));
+    } else if (pick(10) == 0) {
+        screen.Fill(static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
+    }
+    screen.cursorVisible = pick(2) == 0;
+    screen.cursorColumn = pick(80) + 1;
+    screen.cursorRow = pick(25) + 1;
+}
+
 int AnsiOf(int cga) { return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
 
 // What the terminal must show for every cell of the PC screen.
@@ -262,23 +293,7 @@ TEST(Renderer, RandomChangesLeaveTheTerminalShowingThePcScreen) {
             FrameRenderer renderer;
             renderer.SetRepeat(repeat);
             for (int frame = 0; frame < 300; ++frame) {
-                const int kind = pick(4);
-                if (kind == 0) {
-                    for (int n = pick(5); n >= 0; --n)
-                        screen.Put(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
-                } else if (kind == 1) {
-                    const int row = pick(25) + 1, left = pick(80) + 1, right = left + pick(81 - left);
-                    const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
-                    const auto attr = static_cast<std::uint8_t>(pick(256));
-                    for (int c = left; c <= right; ++c) screen.Put(c, row, ch, attr);
-                } else if (kind == 2) {
-                    screen.Write(pick(60) + 1, pick(25) + 1, "Sysop: J. Citizen", static_cast<std::uint8_t>(pick(128)));
-                } else if (pick(10) == 0) {
-                    screen.Fill(static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
-                }
-                screen.cursorVisible = pick(2) == 0;
-                screen.cursorColumn = pick(80) + 1;
-                screen.cursorRow = pick(25) + 1;
+                ChangeAtRandom(screen, pick, RandomReach{});
                 term.Apply(renderer.Render(screen.View()));
                 ExpectShows(term, screen);
                 if (HasFatalFailure() || HasFailure()) return;
@@ -765,24 +780,7 @@ TEST(RendererBbs, RandomChangesLeaveTheTerminalShowingThePcScreen) {
     BbsTerminal term;
     FrameRenderer renderer(RenderDialect::AnsiBbs);
     for (int frame = 0; frame < 300; ++frame) {
-        const int kind = pick(4);
-        if (kind == 0) {
-            for (int n = pick(5); n >= 0; --n)
-                screen.Put(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
-        } else if (kind == 1) {
-            // Whole rows and long blank runs, the last column of the last row included.
-            const int row = pick(3) == 0 ? 25 : pick(25) + 1, left = pick(80) + 1, right = pick(2) == 0 ? 80 : left + pick(81 - left);
-            const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
-            const auto attr = static_cast<std::uint8_t>(pick(256));
-            for (int c = left; c <= right; ++c) screen.Put(c, row, ch, attr);
-        } else if (kind == 2) {
-            screen.Write(pick(60) + 1, pick(25) + 1, "Sysop: J. Citizen", static_cast<std::uint8_t>(pick(256)));
-        } else if (pick(10) == 0) {
-            screen.Fill(static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256)));
-        }
-        screen.cursorVisible = pick(2) == 0;
-        screen.cursorColumn = pick(80) + 1;
-        screen.cursorRow = pick(25) + 1;
+        ChangeAtRandom(screen, pick, RandomReach{.edges = true, .textAttributes = 256});
         term.Apply(renderer.Render(screen.View()));
         ExpectBbsShows(term, screen);
         if (HasFatalFailure() || HasFailure()) return;

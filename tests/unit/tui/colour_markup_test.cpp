@@ -7,18 +7,13 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/video_memory.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
 using platform::CellAttr;
 using platform::CellChar;
-
-// The text shown from (column, row) onwards, count cells long.
-std::string Shown(int column, int row, int count) {
-    std::string text;
-    for (int c = column; c < column + count; ++c) text += static_cast<char>(CellChar(c, row));
-    return text;
-}
+using testing_support::Shown;
 
 TEST(MarkupAttribute, ReadsTheNumberAsAnIntegerAndKeepsItsLow8Bits) {
     const struct {

@@ -7,17 +7,13 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/video_memory.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
 using platform::CellAttr;
 using platform::CellChar;
-
-std::string Shown(int column, int row, int count) {
-    std::string text;
-    for (int c = column; c < column + count; ++c) text += static_cast<char>(CellChar(c, row));
-    return text;
-}
+using testing_support::Shown;
 
 // Every cell gets a character and attribute of its own, so a moved or
 // scrolled cell shows.
