@@ -47,6 +47,11 @@ public:
     // Whether console text keeps going out as plain lines after the first
     // full screen too (nothing shows the cell screen, e.g. output to a file).
     virtual bool LineTextAlways() const { return false; }
+
+    // The whole screen was cleared. Plain text that has not reached the end
+    // of its line by then was erased before anyone could read it (the
+    // backdrop under the usage screen), so a line stream may drop it.
+    virtual void ScreenCleared() {}
 };
 
 // The backend in use. Before one is installed, a null backend stands in: it

@@ -286,7 +286,15 @@ void TerminalBackend::LineText(std::string_view text) {
             break;
         }
     }
-    if (output_.size() >= 4096) Flush();
+}
+
+void TerminalBackend::ScreenCleared() {
+    // Plain text goes out at frame points. What the program wrote since the
+    // last one and then cleared away with the whole screen (the backdrop
+    // under the usage screen) was never there to be read: a stream drops it.
+    if (fullScreen_) return;
+    output_.clear();
+    pendingReturn_ = false;
 }
 
 void TerminalBackend::EnterFullScreen() {

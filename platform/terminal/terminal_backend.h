@@ -33,6 +33,7 @@ public:
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
     bool LineTextAlways() const override { return !outputTerminal_; }
+    void ScreenCleared() override;
     // Standard output is a socket or pipe that a charset setting says has a
     // terminal at its other end.
     bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }

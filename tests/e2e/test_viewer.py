@@ -195,6 +195,22 @@ class ViewerInTerminal(unittest.TestCase):
         self.assertEqual({c[2] for row in screen for c in row}, {0}, "everything on black")
         self.assertEqual(terminal.cursor(), (1, 11))
 
+    def test_usage_screen_through_a_pipe_is_its_rows_as_plain_lines(self):
+        # No terminal: no escape sequence, the screen's rows as lines, and
+        # nothing of the backdrop that the usage screen cleared away.
+        binary = os.environ.get("TALQUIRE_BIN") or os.path.join(
+            os.environ.get("TALQUIRE_BUILD", "../../build"), "talquire")
+        env = {k: v for k, v in os.environ.items() if k not in ("TALQUIRE_CHARSET", "TASK")}
+        env.update(self.env)
+        run = subprocess.run([binary, "-?"], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=30)
+        self.assertEqual(run.returncode, 0)
+        self.assertNotIn(b"\x1b", run.stdout)
+        rule = "\u2550" * 80
+        self.assertEqual(run.stdout.decode("utf-8").split("\n"), [
+            rule, "Usage:", "", "TALQUIRE -S[WA|SA|NT|TAS|NSW|VIC|QLD|ACT]", "",
+            "eg, TALQUIRE -SNSW", "", "defaults to New South Wales on the main Menu.", rule, "", ""])
+
     def test_missing_data_file_ends_with_exit_code_1(self):
         terminal = self.run_viewer("-STAS")
         terminal.wait_for("Select A State")
