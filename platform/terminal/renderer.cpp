@@ -211,15 +211,18 @@ std::string FrameRenderer::PenDelta(const Look& look) const {
     return "\033[" + params + "m";
 }
 
-// The pen a BBS terminal needs for a cell: bright is SGR 1 beside the
-// colour 30-37. What a blank does not show stays as it is.
-FrameRenderer::Pen FrameRenderer::BbsPenFor(const Look& look) const {
+// The pen the terminal is left with once a cell's look is set: on a BBS
+// terminal bright is SGR 1 beside the colour 30-37, elsewhere 90-97. What a
+// blank does not show stays as it is.
+FrameRenderer::Pen FrameRenderer::PenFor(const Look& look) const {
     Pen pen = penKnown_ ? pen_ : Pen{};
     const bool blank = look.character == ' ';
     if (colour_) {
-        if (look.foreground != AnyColour) {
+        if (look.foreground != AnyColour && dialect_ == RenderDialect::AnsiBbs) {
             pen.foreground = ForegroundSgr(look.foreground & 7);
             pen.bold = (look.foreground & 8) != 0;
+        } else if (look.foreground != AnyColour) {
+            pen.foreground = ForegroundSgr(look.foreground);
         }
         pen.background = BackgroundSgr(look.background);
         if (!blank) pen.blink = look.blink;
@@ -234,7 +237,7 @@ FrameRenderer::Pen FrameRenderer::BbsPenFor(const Look& look) const {
 // ANSI-BBS terminals have no SGR to turn one attribute off: SGR 0 resets
 // them all, and what should stay is set again.
 std::string FrameRenderer::BbsPenDelta(const Look& look) const {
-    const Pen want = BbsPenFor(look);
+    const Pen want = PenFor(look);
     const Pen now = penKnown_ ? pen_ : Pen{};
     const bool turnsOff = (now.bold && !want.bold) || (now.blink && !want.blink) ||
                           (now.underline && !want.underline) || (now.reverse && !want.reverse);
@@ -261,23 +264,8 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
     const std::string delta = PenDelta(look);
     if (delta.empty()) return;
     out += delta;
-    if (dialect_ == RenderDialect::AnsiBbs) {
-        pen_ = BbsPenFor(look);
-        penKnown_ = true;
-        return;
-    }
-    if (!penKnown_) pen_ = Pen{};
+    pen_ = PenFor(look);
     penKnown_ = true;
-    const bool blank = look.character == ' ';
-    if (colour_) {
-        if (look.foreground != AnyColour) pen_.foreground = ForegroundSgr(look.foreground);
-        pen_.background = BackgroundSgr(look.background);
-        if (!blank) pen_.blink = look.blink;
-    } else {
-        if (!blank) pen_.bold = look.bold;
-        pen_.underline = look.underline;
-        pen_.reverse = look.reverse;
-    }
 }
 
 bool FrameRenderer::CanWriteThrough(const Look& look) const { return PenMatches(look); }

@@ -101,7 +101,7 @@ private:
     void AppendPen(const Look& look, std::string& out);
     bool PenMatches(const Look& look) const;  // the pen draws look as it is
     std::string PenDelta(const Look& look) const;
-    Pen BbsPenFor(const Look& look) const;
+    Pen PenFor(const Look& look) const;
     std::string BbsPenDelta(const Look& look) const;
     void AppendGlyph(std::uint8_t character, std::string& out) const;
     std::size_t GlyphSize(std::uint8_t character) const;
