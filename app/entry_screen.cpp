@@ -7,6 +7,7 @@
 #include "app/bbs_record.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
+#include "platform/text_colour.h"
 #include "tui/colour_markup.h"
 #include "tui/popup.h"
 #include "tui/string_helpers.h"
@@ -15,11 +16,7 @@ namespace app {
 
 namespace {
 
-constexpr int Black = 0;
-constexpr int Cyan = 3;
-constexpr int LightGrey = 7;
-constexpr int LightCyan = 11;
-constexpr int Yellow = 14;
+using namespace platform::TextColour;
 
 constexpr char LightShade = '\xB1';
 constexpr char SingleRule = '\xC4';

@@ -7,13 +7,14 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_colour.h"
 #include "tui/popup.h"
 
 namespace app {
 
 namespace {
 
-constexpr int White = 15, Blue = 1, Yellow = 14, Cyan = 3;
+using namespace platform::TextColour;
 
 enum Scan : std::uint8_t { Home = 71, Up = 72, End = 79, Down = 80 };
 constexpr std::uint8_t Enter = 13;

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/terminate.h"
+#include "platform/text_colour.h"
 #include "tui/cursor_state.h"
 #include "tui/string_helpers.h"
 
@@ -9,11 +10,7 @@ namespace app {
 
 namespace {
 
-constexpr int LightGreen = 10;
-constexpr int LightCyan = 11;
-constexpr int LightRed = 12;
-constexpr int Yellow = 14;
-constexpr int White = 15;
+using namespace platform::TextColour;
 
 void Piece(int foreground, const platform::CountedString& text) {
     platform::SetForeground(foreground);
