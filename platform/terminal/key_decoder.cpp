@@ -386,7 +386,7 @@ bool ValidContinuation(std::uint8_t lead, std::size_t index, std::uint8_t b) {
     return true;
 }
 
-Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437) {
+Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437, const char32_t* singleByte) {
     const auto lead = static_cast<std::uint8_t>(s[0]);
     switch (lead) {
     case 13: return {1, NamedStroke(Named::Enter)};
@@ -396,6 +396,11 @@ Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437) {
     default: break;
     }
     if (lead < 0x80 || cp437) return {1, CharStroke(lead)};
+    if (singleByte) {
+        const auto byte = Cp437FromUnicode(singleByte[lead - 0x80]);
+        if (!byte) return Ignored(1);
+        return {1, CharStroke(*byte)};
+    }
     const int length = Utf8Length(lead);
     if (length == 0) return Ignored(1);
     char32_t cp = lead & (0x7F >> length);
@@ -410,8 +415,8 @@ Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437) {
     return {static_cast<std::size_t>(length), CharStroke(*byte)};
 }
 
-Match DecodeAt(std::string_view s, bool timedOut, bool cp437) {
-    if (s[0] != Esc) return DecodeCharacter(s, timedOut, cp437);
+Match DecodeAt(std::string_view s, bool timedOut, bool cp437, const char32_t* singleByte = nullptr) {
+    if (s[0] != Esc) return DecodeCharacter(s, timedOut, cp437, singleByte);
     if (s.size() == 1) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
 
     std::size_t length = 0;
@@ -446,7 +451,7 @@ Match DecodeAt(std::string_view s, bool timedOut, bool cp437) {
         if (s.size() == 2) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
         if (s[2] != '[' && s[2] != 'O') return {1, NamedStroke(Named::Escape)};
     }
-    Match rest = DecodeAt(s.substr(1), timedOut, cp437);
+    Match rest = DecodeAt(s.substr(1), timedOut, cp437, singleByte);
     if (rest.consumed == 0) return NeedMore;
     if (auto* inner = std::get_if<Stroke>(&rest.what)) {
         inner->mods |= Alt;
@@ -511,7 +516,7 @@ void KeyDecoder::Decode(bool timedOut) {
             ++pos;
             continue;
         }
-        const Match m = DecodeAt(all.substr(pos), timedOut, cp437_);
+        const Match m = DecodeAt(all.substr(pos), timedOut, cp437_, hasSingleByte_ ? singleByte_.data() : nullptr);
         if (m.consumed == 0) {
             // Everything from here on is one sequence still waiting for its
             // end. No key is that long: a stream that never finishes one is

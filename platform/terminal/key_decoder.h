@@ -13,6 +13,7 @@
 // CP437 terminal the bytes 128-255 are the code page's characters; from
 // any other they are UTF-8.
 
+#include <array>
 #include <cstdint>
 #include <cstddef>
 #include <string>
@@ -37,6 +38,13 @@ class KeyDecoder {
 public:
     explicit KeyDecoder(TerminalCharset charset = TerminalCharset::Utf8) : cp437_(charset == TerminalCharset::Cp437) {}
 
+    // A terminal in a single-byte character set other than CP437: the
+    // character each typed byte 128-255 stands for (0 for none).
+    void SetSingleByteCharacters(const std::array<char32_t, 128>& high) {
+        singleByte_ = high;
+        hasSingleByte_ = true;
+    }
+
     void Add(char byte);
     void Add(std::string_view bytes);
 
@@ -60,6 +68,8 @@ private:
     void Decode(bool timedOut);
 
     bool cp437_;
+    bool hasSingleByte_ = false;
+    std::array<char32_t, 128> singleByte_{};
     bool afterReturn_ = false;
     int sinceReturnMs_ = 0;
     bool discarding_ = false;  // inside an overlong sequence, up to its final byte

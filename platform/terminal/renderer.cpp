@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform::terminal {
 namespace {
@@ -35,10 +36,11 @@ public:
         if (size_ < Capacity) text_[size_++] = c;
         return *this;
     }
-    Sequence& operator+=(const Sequence& more) {
-        for (std::size_t k = 0; k < more.size_; ++k) *this += more.text_[k];
+    Sequence& operator+=(std::string_view more) {
+        for (char c : more) *this += c;
         return *this;
     }
+    Sequence& operator+=(const Sequence& more) { return *this += more.View(); }
     void AddNumber(int n) { size_ = static_cast<std::size_t>(std::to_chars(text_.data() + size_, text_.data() + Capacity, n).ptr - text_.data()); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -53,63 +55,68 @@ private:
 std::string& operator+=(std::string& out, const Sequence& s) { return out.append(s.View()); }
 
 // CSI n <final>, the count left out when it is 1.
-Sequence Csi(int n, char final) {
+Sequence Csi(int n, Final final) {
     Sequence s;
-    s += '\033';
-    s += '[';
+    s += ControlSequenceIntroducer;
     if (n != 1) s.AddNumber(n);
-    s += final;
+    s += static_cast<char>(final);
     return s;
 }
 
 Sequence AbsoluteMove(int column, int row) {
     Sequence s;
-    s += '\033';
-    s += '[';
+    s += ControlSequenceIntroducer;
     if (row != 1 || column != 1) s.AddNumber(row);
     if (column != 1) {
-        s += ';';
+        s += ParameterSeparator;
         s.AddNumber(column);
     }
-    s += 'H';
+    s += static_cast<char>(Final::Position);
     return s;
 }
 
 const Sequence& Shorter(const Sequence& a, const Sequence& b) { return b.size() < a.size() ? b : a; }
 
 // n repeats of a one-byte move, or its CSI form when that is shorter.
-Sequence Steps(int n, char step, char final) {
+Sequence Steps(int n, char step, Final final) {
     const Sequence csi = Csi(n, final);
     return static_cast<std::size_t>(n) <= csi.size() ? Sequence(static_cast<std::size_t>(n), step) : csi;
 }
 
-// The move between two positions; a column or row of 0 is not known. A BBS
-// terminal is moved with the sequences ANSI.SYS has: no absolute column or
-// row alone.
-Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow, RenderDialect dialect) {
-    const bool xterm = dialect == RenderDialect::Xterm;
+// The move between two positions; a column or row of 0 is not known. Only
+// the moves the description has are weighed.
+Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow, const TerminalDescription& d) {
     const Sequence absolute = AbsoluteMove(toColumn, toRow);
     if (fromRow == 0) return absolute;
 
     // The column goes first: after the last column was written the cursor
-    // waits to wrap, and only an absolute column settles it.
+    // waits to wrap, and only a move to an absolute column settles it. To
+    // column 1 is CR, or behind a relay a move left past the screen's edge.
     Sequence horizontal;
     if (fromColumn != toColumn) {
-        horizontal += '\r';
-        if (toColumn != 1) horizontal += Csi(toColumn - 1, 'C');
-        if (xterm) horizontal = Shorter(horizontal, Csi(toColumn, 'G'));
-        if (fromColumn != 0 && toColumn > fromColumn) horizontal = Shorter(horizontal, Csi(toColumn - fromColumn, 'C'));
-        if (fromColumn != 0 && toColumn < fromColumn) horizontal = Shorter(horizontal, Steps(fromColumn - toColumn, '\b', 'D'));
+        if (d.controlMoves) horizontal += CarriageReturn;
+        else horizontal += Csi(ScreenWidth, Final::CursorBack);
+        if (toColumn != 1) horizontal += Csi(toColumn - 1, Final::CursorForward);
+        if (d.columnAddress) horizontal = Shorter(horizontal, Csi(toColumn, Final::Column));
+        if (fromColumn != 0 && toColumn > fromColumn)
+            horizontal = Shorter(horizontal, Csi(toColumn - fromColumn, Final::CursorForward));
+        if (fromColumn != 0 && toColumn < fromColumn)
+            horizontal = Shorter(horizontal, Steps(fromColumn - toColumn, Backspace, Final::CursorBack));
     }
     Sequence vertical;
     // Output processing is off, so a line feed goes straight down.
-    if (toRow > fromRow) vertical = Steps(toRow - fromRow, '\n', 'B');
-    else if (toRow < fromRow) vertical = Csi(fromRow - toRow, 'A');
-    if (!vertical.empty() && xterm) vertical = Shorter(vertical, Csi(toRow, 'd'));
+    if (toRow > fromRow)
+        vertical = d.controlMoves ? Steps(toRow - fromRow, LineFeed, Final::CursorDown) : Csi(toRow - fromRow, Final::CursorDown);
+    else if (toRow < fromRow)
+        vertical = Csi(fromRow - toRow, Final::CursorUp);
+    if (!vertical.empty() && d.rowAddress) vertical = Shorter(vertical, Csi(toRow, Final::Row));
     Sequence relative = horizontal;
     relative += vertical;
     return Shorter(absolute, relative);
 }
+
+// Light backgrounds, the bars and fields of a colour screen.
+constexpr bool LightBackground[8] = {false, false, true, true, false, false, true, true};
 
 FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool colour) {
     FrameRenderer::Look look;
@@ -127,26 +134,30 @@ FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool 
         }
         return look;
     }
-    // The monochrome adapter: 00h and 08h (and their blinking forms) are
-    // invisible, 70h reverse, foreground 1 on black underlined, bit 3 bright.
+    // Monochrome: 00h and 08h (and their blinking forms) are invisible, as
+    // on the MDA, and foreground 1 on black is underlined. The colours the
+    // program picks for its highlights (a bar on cyan, a key name in yellow
+    // beside white text) keep a look of their own.
     const int base = foreground & 0x07;
     if (base == 0 && background == 0) {
         look.character = ' ';
-    } else {
-        look.bold = (attribute & 0x08) != 0;
-        look.underline = background == 0 && base == 1;
-        look.reverse = background == 7 && base == 0;
+        return look;
     }
-    if (look.character == ' ') look.bold = false;
+    look.reverse = LightBackground[background];
+    look.underline = background == 0 && base == 1;
+    if (look.character != ' ') {
+        look.bold = (attribute & 0x08) != 0;
+        look.underline = look.underline || base == 6;
+    }
     return look;
 }
 
 }  // namespace
 
-int ForegroundSgr(int cga) { return ((cga & 8) ? 90 : 30) + AnsiIndex(cga & 7); }
-int BackgroundSgr(int cga) { return 40 + AnsiIndex(cga & 7); }
+int ForegroundSgr(int cga) { return ((cga & 8) ? Sgr::BrightForeground : Sgr::Foreground) + AnsiIndex(cga & 7); }
+int BackgroundSgr(int cga) { return Sgr::Background + AnsiIndex(cga & 7); }
 
-FrameRenderer::FrameRenderer(RenderDialect dialect) : dialect_(dialect) {}
+FrameRenderer::FrameRenderer(const TerminalDescription& description) : description_(description) {}
 
 void FrameRenderer::Invalidate() {
     valid_ = false;
@@ -158,67 +169,44 @@ void FrameRenderer::ForgetCursorAndPen() {
     penKnown_ = false;
     cursorColumn_ = 0;
     cursorRow_ = 0;
+    wrapPending_ = false;
     cursorVisible_ = -1;
 }
 
 void FrameRenderer::ClearAll(bool colour, std::string& out) {
     colour_ = colour;
     // Black around the 80 x 25 screen on a larger terminal.
-    out += colour ? "\033[0;40m\033[2J" : "\033[0m\033[2J";
-    if (dialect_ == RenderDialect::AnsiBbs) out += BbsAutoWrapOff;
+    out += Spelling(Control::AttributesReset);
+    if (colour) {
+        out.erase(out.size() - 1);
+        out += ParameterSeparator;
+        AppendNumber(BackgroundSgr(0), out);
+        out += static_cast<char>(Final::Graphics);
+    }
+    out += Spelling(Control::ClearScreen);
+    if (description_.autoWrapOff) out += Spelling(Control::AutoWrapOff);
     penKnown_ = true;
     pen_ = Pen{};
     if (colour) pen_.background = BackgroundSgr(0);
     Look blank;
     blank.foreground = colour ? AnyColour : 0;
+    // A terminal whose erase ignores the pen leaves its own background,
+    // which no cell of the PC's asks for: every cell is drawn.
+    if (colour && !description_.backgroundErase) blank.background = DefaultBackground;
     shown_.fill(blank);
     cursorColumn_ = 0;
     cursorRow_ = 0;
+    wrapPending_ = false;
     valid_ = true;
 }
 
-bool FrameRenderer::PenMatches(const Look& look) const {
-    if (!penKnown_) return false;
-    if (dialect_ == RenderDialect::AnsiBbs) return BbsPenDelta(look).empty();
-    const bool blank = look.character == ' ';
-    if (colour_)
-        return (look.foreground == AnyColour || pen_.foreground == ForegroundSgr(look.foreground)) &&
-               pen_.background == BackgroundSgr(look.background) && (blank || pen_.blink == look.blink);
-    return (blank || pen_.bold == look.bold) && pen_.underline == look.underline && pen_.reverse == look.reverse;
-}
-
-std::string FrameRenderer::PenDelta(const Look& look) const {
-    if (dialect_ == RenderDialect::AnsiBbs) return BbsPenDelta(look);
-    const Pen base = penKnown_ ? pen_ : Pen{};
-    std::string params;
-    auto add = [&](int p) {
-        if (!params.empty()) params.push_back(';');
-        AppendNumber(p, params);
-    };
-    if (!penKnown_) add(0);
-    const bool blank = look.character == ' ';
-    if (colour_) {
-        if (look.foreground != AnyColour && base.foreground != ForegroundSgr(look.foreground))
-            add(ForegroundSgr(look.foreground));
-        if (base.background != BackgroundSgr(look.background)) add(BackgroundSgr(look.background));
-        if (!blank && base.blink != look.blink) add(look.blink ? 5 : 25);
-    } else {
-        if (!blank && base.bold != look.bold) add(look.bold ? 1 : 22);
-        if (base.underline != look.underline) add(look.underline ? 4 : 24);
-        if (base.reverse != look.reverse) add(look.reverse ? 7 : 27);
-    }
-    if (params.empty()) return params;
-    return "\033[" + params + "m";
-}
-
-// The pen the terminal is left with once a cell's look is set: on a BBS
-// terminal bright is SGR 1 beside the colour 30-37, elsewhere 90-97. What a
-// blank does not show stays as it is.
+// The pen the terminal is left with once a cell's look is set. What a blank
+// does not show stays as it is.
 FrameRenderer::Pen FrameRenderer::PenFor(const Look& look) const {
     Pen pen = penKnown_ ? pen_ : Pen{};
     const bool blank = look.character == ' ';
     if (colour_) {
-        if (look.foreground != AnyColour && dialect_ == RenderDialect::AnsiBbs) {
+        if (look.foreground != AnyColour && description_.bright == BrightSpelling::BoldAttribute) {
             pen.foreground = ForegroundSgr(look.foreground & 7);
             pen.bold = (look.foreground & 8) != 0;
         } else if (look.foreground != AnyColour) {
@@ -234,29 +222,38 @@ FrameRenderer::Pen FrameRenderer::PenFor(const Look& look) const {
     return pen;
 }
 
-// ANSI-BBS terminals have no SGR to turn one attribute off: SGR 0 resets
-// them all, and what should stay is set again.
-std::string FrameRenderer::BbsPenDelta(const Look& look) const {
+bool FrameRenderer::PenMatches(const Look& look) const { return penKnown_ && PenFor(look) == pen_; }
+
+// Only the parameters that change; a terminal without the SGRs that turn
+// one attribute off gets SGR 0, and what should stay is set again.
+std::string FrameRenderer::PenDelta(const Look& look) const {
     const Pen want = PenFor(look);
     const Pen now = penKnown_ ? pen_ : Pen{};
-    const bool turnsOff = (now.bold && !want.bold) || (now.blink && !want.blink) ||
-                          (now.underline && !want.underline) || (now.reverse && !want.reverse);
+    const bool turnsOff = !description_.attributeOffs &&
+                          ((now.bold && !want.bold) || (now.blink && !want.blink) ||
+                           (now.underline && !want.underline) || (now.reverse && !want.reverse));
     const bool reset = !penKnown_ || turnsOff;
     const Pen from = reset ? Pen{} : now;
     std::string params;
     auto add = [&](int p) {
-        if (!params.empty()) params.push_back(';');
+        if (!params.empty()) params.push_back(ParameterSeparator);
         AppendNumber(p, params);
     };
-    if (reset) add(0);
+    auto toggle = [&](bool was, bool is, int on, int off) {
+        if (was != is) add(is ? on : off);
+    };
+    if (reset) add(Sgr::Reset);
     if (from.foreground != want.foreground) add(want.foreground);
     if (from.background != want.background) add(want.background);
-    if (want.bold && !from.bold) add(1);
-    if (want.underline && !from.underline) add(4);
-    if (want.blink && !from.blink) add(5);
-    if (want.reverse && !from.reverse) add(7);
+    toggle(from.bold, want.bold, Sgr::Bold, Sgr::NotBold);
+    toggle(from.underline, want.underline, Sgr::Underline, Sgr::NotUnderline);
+    toggle(from.blink, want.blink, Sgr::Blink, Sgr::NotBlink);
+    toggle(from.reverse, want.reverse, Sgr::Reverse, Sgr::NotReverse);
     if (params.empty()) return params;
-    return "\033[" + params + "m";
+    std::string sgr(ControlSequenceIntroducer);
+    sgr += params;
+    sgr += static_cast<char>(Final::Graphics);
+    return sgr;
 }
 
 void FrameRenderer::AppendPen(const Look& look, std::string& out) {
@@ -268,25 +265,156 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
     penKnown_ = true;
 }
 
-bool FrameRenderer::CanWriteThrough(const Look& look) const { return PenMatches(look); }
-
-void FrameRenderer::AppendGlyph(std::uint8_t character, std::string& out) const {
-    if (dialect_ == RenderDialect::AnsiBbs) out.push_back(static_cast<char>(Cp437SafeByte(character)));
-    else out += Cp437Utf8(character);
+void FrameRenderer::AppendGlyph(std::uint8_t character, std::string& out) {
+    if (description_.glyphs != GlyphSet::AsciiLineDrawing) {
+        platform::terminal::AppendGlyph(description_.glyphs, character, out);
+        return;
+    }
+    const char line = Cp437LineDrawing(character, description_.lineDrawing);
+    const char ascii = Cp437Ascii(character);
+    // Blanks, digits and capitals look the same in both sets.
+    const bool either = line == 0 && ascii < '_';
+    if (!either && (line != 0) != lineDrawing_) {
+        out += Spelling(line != 0 ? Control::LineDrawingOn : Control::LineDrawingOff);
+        lineDrawing_ = line != 0;
+    }
+    out.push_back(line != 0 ? line : ascii);
 }
 
 std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {
-    return dialect_ == RenderDialect::AnsiBbs ? 1 : Cp437Utf8(character).size();
+    // A telnet link doubles the byte that is its command byte.
+    if (description_.telnet && description_.glyphs == GlyphSet::Cp437 && Cp437SafeByte(character) == TelnetIac) return 2;
+    return GlyphBytes(description_.glyphs, character);
+}
+
+void FrameRenderer::AfterLastColumn(int row) {
+    cursorColumn_ = 0;
+    // A BBS terminal that ignores the request to stop wrapping has gone on
+    // to the next line: after the last column the row is not trusted either.
+    cursorRow_ = description_.rowTrustedAfterLastColumn ? row : 0;
+    wrapPending_ = writesOn_ && row < ScreenHeight;
 }
 
 void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
     AppendPen(look, out);
     AppendGlyph(look.character, out);
     shown_[(row - 1) * ScreenWidth + (column - 1)] = look;
-    cursorColumn_ = column == ScreenWidth ? 0 : column + 1;
-    // A BBS terminal that ignores the request to stop wrapping has gone on
-    // to the next line: after the last column the row is not trusted either.
-    cursorRow_ = column == ScreenWidth && dialect_ == RenderDialect::AnsiBbs ? 0 : row;
+    wrapPending_ = false;
+    cursorColumn_ = column + 1;
+    cursorRow_ = row;
+    if (column == ScreenWidth) AfterLastColumn(row);
+}
+
+std::size_t FrameRenderer::MoveCost(int fromColumn, int fromRow, bool wrapPending, int toColumn, int toRow) const {
+    if (fromColumn == toColumn && fromRow == toRow) return 0;
+    if (wrapPending && toColumn == 1 && toRow == fromRow + 1) return 0;
+    return MoveBetween(fromColumn, fromRow, toColumn, toRow, description_).size();
+}
+
+void FrameRenderer::AppendMove(int toColumn, int toRow, std::string& out) {
+    if (!Here(toColumn, toRow)) out += MoveBetween(cursorColumn_, cursorRow_, toColumn, toRow, description_);
+    cursorColumn_ = toColumn;
+    cursorRow_ = toRow;
+    wrapPending_ = false;
+}
+
+// Reaches a changed cell: by a cursor move, by writing the few unchanged
+// cells before it again when that is shorter, or, right after the last
+// column, by the wrap itself. True when only writing a glyph gets there
+// (the wrap still pending): the cell must then be written, not erased.
+bool FrameRenderer::ReachCell(int i, int column, int row, std::string& out) {
+    if (Here(column, row)) return false;
+    if (wrapPending_ && column == 1 && row == cursorRow_ + 1) return true;
+    const Sequence move = MoveBetween(cursorColumn_, cursorRow_, column, row, description_);
+    if (cursorRow_ == row && cursorColumn_ != 0 && column > cursorColumn_ && column - cursorColumn_ <= WriteThroughLimit) {
+        std::size_t gapBytes = 0;
+        bool possible = true;
+        for (int c = cursorColumn_; c < column && possible; ++c) {
+            const Look& gap = wanted_[i - (column - c)];
+            possible = PenMatches(gap);
+            gapBytes += GlyphSize(gap.character);
+        }
+        if (possible && gapBytes <= move.size()) {
+            for (int c = cursorColumn_; c < column; ++c) WriteCell(c, row, wanted_[i - (column - c)], out);
+            return false;
+        }
+    }
+    out += move;
+    cursorColumn_ = column;
+    cursorRow_ = row;
+    wrapPending_ = false;
+    return false;
+}
+
+// A run of blanks to be drawn may be cheaper erased than written, where the
+// description says erased cells take the pen's background. Returns the
+// number of cells erased, 0 when writing is cheaper.
+int FrameRenderer::EraseRun(int i, int column, int row, const PcScreenView& now, bool placeCursor, std::string& out) {
+    const Look& look = wanted_[i];
+    if (!description_.eraseChars || look.character != ' ') return 0;
+    if (colour_ ? !description_.backgroundErase : (look.underline || look.reverse)) return 0;
+    int last = column;
+    for (int c = column; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
+        if (shown_[i + (c - column)] != look) last = c;
+    const int n = last - column + 1;
+    if (n < ShortestErase) return 0;
+
+    // Where the cursor goes next: the next changed cell, or the cursor's
+    // place when it matters.
+    int toColumn = 0, toRow = 0;
+    for (int j = i + n; j < CellCount && toRow == 0; ++j) {
+        if (shown_[j] != wanted_[j]) {
+            toColumn = j % ScreenWidth + 1;
+            toRow = j / ScreenWidth + 1;
+        }
+    }
+    if (toRow == 0 && (now.cursorVisible || placeCursor)) {
+        toColumn = now.cursorColumn;
+        toRow = now.cursorRow;
+    }
+    std::size_t afterSpaces = 0, afterErase = 0;
+    if (toRow != 0) {
+        const bool toTheEnd = last == ScreenWidth;
+        afterSpaces = MoveCost(toTheEnd ? 0 : last + 1, description_.rowTrustedAfterLastColumn || !toTheEnd ? row : 0,
+                               toTheEnd && writesOn_ && row < ScreenHeight, toColumn, toRow);
+        afterErase = MoveCost(column, row, false, toColumn, toRow);
+    }
+    // Written out, the blanks may themselves go as one and a repeat.
+    std::size_t spaces = static_cast<std::size_t>(n);
+    if (repeat_) spaces = std::min(spaces, 1 + Csi(n - 1, Final::Repeat).size());
+    const Sequence erase = Csi(n, Final::EraseCharacters);
+    if (erase.size() + afterErase >= spaces + afterSpaces) return 0;
+    AppendPen(look, out);
+    out += erase;
+    for (int k = 0; k < n; ++k) shown_[i + k] = look;
+    return n;
+}
+
+// The same glyph on to the last changed cell of the run; the unchanged ones
+// between are written again as they are. Returns the cells repeated.
+int FrameRenderer::RepeatRun(int i, int column, std::string& out) {
+    if (!repeat_ || column >= ScreenWidth) return 0;
+    const Look& look = wanted_[i];
+    int last = column;
+    for (int c = column + 1; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
+        if (shown_[i + (c - column)] != look) last = c;
+    const int n = last - column;
+    if (n <= 0) return 0;
+    const Sequence repeat = Csi(n, Final::Repeat);
+    if (repeat.size() >= GlyphSize(look.character) * static_cast<std::size_t>(n)) return 0;
+    out += repeat;
+    for (int k = 1; k <= n; ++k) shown_[i + k] = look;
+    cursorColumn_ = last + 1;
+    if (last == ScreenWidth) AfterLastColumn(cursorRow_);
+    return n;
+}
+
+void FrameRenderer::PlaceCursor(const PcScreenView& now, bool placeCursor, std::string& out) {
+    if (now.cursorVisible || placeCursor) AppendMove(now.cursorColumn, now.cursorRow, out);
+    if (now.cursorVisible && cursorVisible_ != 1) {
+        out += Spelling(Control::CursorShow);
+        cursorVisible_ = 1;
+    }
 }
 
 void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool placeCursor) {
@@ -299,6 +427,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     // from: only the cells whose bytes changed need a new look.
     const bool sinceLastFrame = settled_ && valid_ && now.colour == colour_;
     if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
+    writesOn_ = description_.writesOnAfterLastColumn && now.terminalColumns == ScreenWidth;
     for (int i = 0; i < CellCount; ++i) {
         const std::size_t at = static_cast<std::size_t>(2 * i);
         if (sinceLastFrame && cells[at] == settledCells_[at] && cells[at + 1] == settledCells_[at + 1]) continue;
@@ -306,118 +435,33 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     }
 
     if (!now.cursorVisible && cursorVisible_ != 0) {
-        out += "\033[?25l";
+        out += Spelling(Control::CursorHide);
         cursorVisible_ = 0;
     }
-
-    // Where the cursor has to be once the cells are drawn, for costing the
-    // last move of the frame.
-    const bool cursorMatters = now.cursorVisible || placeCursor;
-    auto nextTarget = [&](int from, int& column, int& row) {
-        for (int j = from; j < CellCount; ++j) {
-            if (shown_[j] != wanted_[j]) {
-                column = j % ScreenWidth + 1;
-                row = j / ScreenWidth + 1;
-                return true;
-            }
-        }
-        if (!cursorMatters) return false;
-        column = now.cursorColumn;
-        row = now.cursorRow;
-        return true;
-    };
 
     for (int i = 0; i < CellCount; ++i) {
         if (shown_[i] == wanted_[i]) continue;
         const int column = i % ScreenWidth + 1;
         const int row = i / ScreenWidth + 1;
-        const Look& look = wanted_[i];
-
-        // Reach the cell: a cursor move, or writing the few unchanged cells
-        // before it again when that is shorter.
-        const Sequence move = Here(column, row) ? Sequence() : MoveBetween(cursorColumn_, cursorRow_, column, row, dialect_);
-        bool wroteThrough = false;
-        if (!move.empty() && cursorRow_ == row && cursorColumn_ != 0 && column > cursorColumn_ &&
-            column - cursorColumn_ <= WriteThroughLimit) {
-            std::size_t gapBytes = 0;
-            bool possible = true;
-            for (int c = cursorColumn_; c < column && possible; ++c) {
-                const Look& gap = wanted_[i - (column - c)];
-                possible = CanWriteThrough(gap);
-                gapBytes += GlyphSize(gap.character);
-            }
-            if (possible && gapBytes <= move.size()) {
-                for (int c = cursorColumn_; c < column; ++c) WriteCell(c, row, wanted_[i - (column - c)], out);
-                wroteThrough = true;
+        const bool byWrap = ReachCell(i, column, row, out);
+        if (!byWrap) {
+            if (const int erased = EraseRun(i, column, row, now, placeCursor, out)) {
+                i += erased - 1;
+                continue;
             }
         }
-        if (!wroteThrough) {
-            out += move;
-            cursorColumn_ = column;
-            cursorRow_ = row;
-        }
-
-        // A run of blanks to be drawn may be cheaper erased than written.
-        const bool erasable = dialect_ == RenderDialect::Xterm && look.character == ' ' &&
-                              (colour_ || (!look.underline && !look.reverse));
-        if (erasable) {
-            int last = column;
-            for (int c = column; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
-                if (shown_[i + (c - column)] != look) last = c;
-            const int n = last - column + 1;
-            if (n >= ShortestErase) {
-                AppendPen(look, out);
-                const Sequence erase = Csi(n, 'X');
-                std::size_t afterSpaces = 0, afterErase = 0;
-                int toColumn = 0, toRow = 0;
-                if (nextTarget(i + n, toColumn, toRow)) {
-                    afterSpaces = MoveBetween(last == ScreenWidth ? 0 : last + 1, row, toColumn, toRow, dialect_).size();
-                    afterErase = MoveBetween(column, row, toColumn, toRow, dialect_).size();
-                }
-                // Written out, the blanks may themselves go as one and a repeat.
-                std::size_t spaces = static_cast<std::size_t>(n);
-                if (repeat_) spaces = std::min(spaces, 1 + Csi(n - 1, 'b').size());
-                if (erase.size() + afterErase < spaces + afterSpaces) {
-                    out += erase;
-                    for (int k = 0; k < n; ++k) shown_[i + k] = look;
-                    i += n - 1;
-                    continue;
-                }
-            }
-        }
-        WriteCell(column, row, look, out);
-
-        if (repeat_ && column < ScreenWidth) {
-            // The same glyph on to the last changed cell of the run; the
-            // unchanged ones between are written again as they are.
-            int last = column;
-            for (int c = column + 1; c <= ScreenWidth && wanted_[i + (c - column)] == look; ++c)
-                if (shown_[i + (c - column)] != look) last = c;
-            const int n = last - column;
-            if (n > 0) {
-                const Sequence repeat = Csi(n, 'b');
-                if (repeat.size() < GlyphSize(look.character) * static_cast<std::size_t>(n)) {
-                    out += repeat;
-                    for (int k = 1; k <= n; ++k) shown_[i + k] = look;
-                    cursorColumn_ = last == ScreenWidth ? 0 : last + 1;
-                    if (last == ScreenWidth && dialect_ == RenderDialect::AnsiBbs) cursorRow_ = 0;
-                    i += n;
-                }
-            }
-        }
+        WriteCell(column, row, wanted_[i], out);
+        i += RepeatRun(i, column, out);
+    }
+    if (lineDrawing_) {
+        // Between frames the terminal's G0 is ASCII again, for whatever
+        // else reaches it (the size notice, the restore, the shell).
+        out += Spelling(Control::LineDrawingOff);
+        lineDrawing_ = false;
     }
 
-    if (cursorMatters) {
-        if (!Here(now.cursorColumn, now.cursorRow))
-            out += MoveBetween(cursorColumn_, cursorRow_, now.cursorColumn, now.cursorRow, dialect_);
-        cursorColumn_ = now.cursorColumn;
-        cursorRow_ = now.cursorRow;
-    }
-    if (now.cursorVisible && cursorVisible_ != 1) {
-        out += "\033[?25h";
-        cursorVisible_ = 1;
-    }
-    out.append(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), '\a');
+    PlaceCursor(now, placeCursor, out);
+    out.append(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), Bell);
     settled_ = true;
     settledCells_ = cells;
     settledColumn_ = now.cursorColumn;

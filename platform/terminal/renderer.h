@@ -2,21 +2,17 @@
 // The presenter's frame differ. It remembers what it believes the terminal
 // shows (cells, cursor, pen, cursor visibility) and, given what the
 // emulated PC now has, produces the bytes of one frame: only the cells that
-// changed, with the cheapest cursor moves and attribute changes it can find.
-// An unchanged screen gives no bytes at all.
+// changed, with the cheapest cursor moves and attribute changes the
+// terminal's description allows. An unchanged screen gives no bytes at all.
 //
-// Colour screens draw the 16 CGA colours (bright foregrounds as 90-97,
-// blink as SGR 5); a monochrome screen draws the MDA's normal, bright,
-// underline, reverse and invisible attributes with bold, underline and
-// reverse. Every cell's byte goes out as its CP437 glyph.
-//
-// A BBS terminal (SyncTERM and its kin, with the PC font) is spoken to in
-// its own dialect: each cell's byte as itself, the control bytes as safe
-// look-alikes, bright as SGR 1 with 30-37, and SGR 0 wherever bright or
-// blink must go off. Its cursor moves on to the next line as soon as the
-// last column is written, so auto-wrap is switched off and the cursor's
-// place after the last column is never trusted.
-
+// Colour screens draw the 16 CGA colours (bright foregrounds as 90-97, or
+// as bold where the description says so; blink as SGR 5). A monochrome
+// screen draws the attributes with bold, underline and reverse so that
+// every highlight a colour screen shows stays visible: the MDA's own
+// attributes as the MDA shows them (07h normal, 0Fh bright, 01h underline,
+// 70h reverse, 00h and 08h invisible), a light background (green, cyan,
+// brown, light grey) as reverse, a bright foreground as bold, and a yellow
+// or brown glyph underlined.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +20,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/terminal/terminal_description.h"
 #include "platform/video_memory.h"
 
 namespace platform::terminal {
@@ -36,16 +33,11 @@ struct PcScreenView {
     bool cursorVisible = true;
     int bells = 0;  // bells rung since the last frame
     bool colour = true;
+    // The terminal's width when it is known: only a terminal exactly as wide
+    // as the screen wraps a glyph written after the last column to the next
+    // row, which the renderer may then use instead of a move.
+    int terminalColumns = 0;
 };
-
-enum class RenderDialect : std::uint8_t {
-    Xterm,    // UTF-8 glyphs, xterm's colours and moves
-    AnsiBbs,  // CP437 bytes, ANSI-BBS colours, the moves and erases ANSI.SYS knows
-};
-
-// What the first frame of a BBS terminal switches off, and the way back.
-inline constexpr std::string_view BbsAutoWrapOff = "\033[?7l";
-inline constexpr std::string_view BbsAutoWrapOn = "\033[?7h";
 
 // The SGR parameters of a CGA colour.
 int ForegroundSgr(int cgaColour);  // 30-37, 90-97
@@ -53,7 +45,7 @@ int BackgroundSgr(int cgaColour);  // 40-47
 
 class FrameRenderer {
 public:
-    explicit FrameRenderer(RenderDialect dialect = RenderDialect::Xterm);
+    explicit FrameRenderer(const TerminalDescription& description = XtermDescription());
 
     // Appends the frame's bytes to out. placeCursor puts the terminal's
     // cursor where the PC's is even while it is hidden (the last frame, so
@@ -74,9 +66,10 @@ public:
     void ForgetCursorAndPen();
 
     // Runs of one glyph go out as the glyph and a repeat (REP, CSI n b)
-    // where that is shorter. xterm has it; many emulators do not, so it is
-    // off unless asked for.
-    void SetRepeat(bool on) { repeat_ = on; }
+    // where that is shorter, on a terminal whose description has it. Many
+    // emulators that call themselves xterm do not, so it is off unless
+    // asked for.
+    void SetRepeat(bool on) { repeat_ = on && description_.repeat; }
 
     // A cell as the terminal draws it: glyph byte and the pen it needs.
     struct Look {
@@ -89,27 +82,42 @@ public:
     };
     static_assert(std::has_unique_object_representations_v<Look>);
     static constexpr std::uint8_t AnyColour = 0xFF;
+    // A cell cleared by a terminal whose erase leaves its own default
+    // background: no look the PC asks for is drawn that way.
+    static constexpr std::uint8_t DefaultBackground = 0xFE;
 
 private:
     struct Pen {
         int foreground = 39;  // SGR codes; 39 and 49 the terminal's defaults
         int background = 49;
         bool bold = false, underline = false, blink = false, reverse = false;
+        bool operator==(const Pen&) const = default;
     };
 
     void ClearAll(bool colour, std::string& out);
+    // Drawing one changed cell: reach it, then erase the blank run it
+    // starts, or write it and repeat the run of its glyph; at the end of the
+    // frame, place the cursor.
+    bool ReachCell(int i, int column, int row, std::string& out);
+    int EraseRun(int i, int column, int row, const PcScreenView& now, bool placeCursor, std::string& out);
+    int RepeatRun(int i, int column, std::string& out);
+    void PlaceCursor(const PcScreenView& now, bool placeCursor, std::string& out);
+
+    // Moves: what one costs from a given place, and the cheapest from where
+    // the cursor is.
+    std::size_t MoveCost(int fromColumn, int fromRow, bool wrapPending, int toColumn, int toRow) const;
+    void AppendMove(int toColumn, int toRow, std::string& out);
     void AppendPen(const Look& look, std::string& out);
     bool PenMatches(const Look& look) const;  // the pen draws look as it is
     std::string PenDelta(const Look& look) const;
     Pen PenFor(const Look& look) const;
-    std::string BbsPenDelta(const Look& look) const;
-    void AppendGlyph(std::uint8_t character, std::string& out) const;
+    void AppendGlyph(std::uint8_t character, std::string& out);
     std::size_t GlyphSize(std::uint8_t character) const;
     bool Here(int column, int row) const { return cursorColumn_ == column && cursorRow_ == row; }
-    bool CanWriteThrough(const Look& look) const;
     void WriteCell(int column, int row, const Look& look, std::string& out);
+    void AfterLastColumn(int row);
 
-    RenderDialect dialect_;
+    TerminalDescription description_;
     bool valid_ = false;
     bool repeat_ = false;
     // What the last frame was made from. A wait that finds the PC screen
@@ -125,7 +133,12 @@ private:
     Pen pen_;
     int cursorColumn_ = 0;  // 0: not known (also after the last column was written)
     int cursorRow_ = 0;
-    int cursorVisible_ = -1;  // -1 unknown
+    // The last column was just written and the terminal waits to wrap: the
+    // next glyph goes to column 1 of the row below.
+    bool wrapPending_ = false;
+    bool writesOn_ = false;  // this frame's terminal wraps after the last column
+    bool lineDrawing_ = false;  // the VT100 line-drawing set is in use (inside a frame only)
+    int cursorVisible_ = -1;    // -1 unknown
 };
 
 }  // namespace platform::terminal

@@ -14,7 +14,10 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/terminal/cp437.h"
+#include "platform/terminal/glyph_encoder.h"
+#include "platform/terminal/locale_charset.h"
+#include "platform/terminal/sequences.h"
+#include "platform/terminal/terminfo_entry.h"
 #include "platform/terminal/tty.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
@@ -22,12 +25,7 @@
 namespace platform::terminal {
 namespace {
 
-constexpr std::string_view MouseOn = "\033[?1003h\033[?1006h";
-constexpr std::string_view MouseOff = "\033[?1003l\033[?1006l";
-
 bool Equal(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
-
-bool EndsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail; }
 
 // A polling wait (KeyAvailable) that keeps finding nothing to do: after
 // IdlePollsBeforeLonger of them in a row (half a second of the pick list
@@ -41,33 +39,38 @@ int MsSince(std::chrono::steady_clock::time_point then, std::chrono::steady_cloc
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
 }
 
-}  // namespace
+LinkSettings LinkFromEnvironment() { return {CharsetFromEnvironment(), TelnetFromEnvironment()}; }
 
-bool TerminalHasColour(const char* term, const char* noColor) {
-    if (noColor && *noColor) return false;
-    if (!term || !*term || Equal(term, "dumb")) return false;
-    const std::string_view t(term);
-    // Without terminfo: the DEC terminals and the explicit monochrome entries.
-    if (t.starts_with("vt") || EndsWith(t, "-m") || EndsWith(t, "-mono") || t.find("-m-") != std::string_view::npos)
-        return false;
-    return true;
+// The description of this process's terminal. A door link's TERM is the
+// sysop's, so only a local terminal's entry is read.
+TerminalDescription DescribeTerminal(const LinkSettings& link, const LocaleCharset& locale) {
+    TerminalFacts facts;
+    facts.link = link;
+    facts.term = std::getenv("TERM");
+    facts.noColor = std::getenv("NO_COLOR");
+    facts.utf8Locale = locale.utf8;
+    if (!IsDoorLink(link)) facts.entry = ReadTerminfo(facts.term);
+    return ChooseTerminalDescription(facts);
 }
 
+}  // namespace
+
 TerminalBackend::TerminalBackend(int inputFd, int outputFd)
-    : in_(inputFd), out_(outputFd), charset_(CharsetFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
-      isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || charset_.named),
-      decoder_(charset_.charset),
-      renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
+    : in_(inputFd), out_(outputFd), link_(LinkFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
+      isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || IsDoorLink(link_)),
+      decoder_(link_.charset.charset) {
+    const LocaleCharset locale = LocaleCharsetFromEnvironment();
+    description_ = DescribeTerminal(link_, locale);
+    renderer_ = FrameRenderer(description_);
+    // Typed bytes come in the character set the screen is drawn for.
+    if (description_.glyphs == GlyphSet::AsciiLineDrawing) decoder_.SetSingleByteCharacters(locale.high);
     const char* term = std::getenv("TERM");
-    const char* noColor = std::getenv("NO_COLOR");
-    // TERM describes the sysop's console, not a caller's BBS terminal,
-    // which always has the PC's colours.
-    colour_ = BbsTerminal() ? !(noColor && *noColor) : TerminalHasColour(term, noColor);
-    mouseCapable_ = !BbsTerminal() && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
+    colour_ = description_.colour;
+    mouseCapable_ = description_.mouse && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
     lastTick_ = std::chrono::steady_clock::now();
-    // Only the user knows whether the terminal has REP; a BBS terminal gets
-    // the ANSI.SYS sequences and nothing newer.
-    renderer_.SetRepeat(!BbsTerminal() && Equal(std::getenv("TALQUIRE_REPEAT"), "1"));
+    // Only the user knows whether a terminal that calls itself an xterm
+    // has REP; the description rules it out where it is known to be absent.
+    renderer_.SetRepeat(Equal(std::getenv("TALQUIRE_REPEAT"), "1"));
     // Until the first full screen the program is an ordinary command-line
     // one: nothing but its plain lines reaches the terminal, on the way in
     // or out, so the restore sequences are armed only in EnterFullScreen.
@@ -85,6 +88,8 @@ TerminalBackend::~TerminalBackend() {
 }
 
 void TerminalBackend::Flush() {
+    // The one place bytes leave: the link's own escaping is done here.
+    if (description_.telnet) EscapeTelnetOutput(output_);
     const char* data = output_.data();
     std::size_t left = output_.size();
     while (left > 0) {
@@ -112,7 +117,9 @@ void TerminalBackend::ReadSize() {
     if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         columns_ = size.ws_col;
         rows_ = size.ws_row;
+        sizeKnown_ = true;
     } else {
+        sizeKnown_ = false;
         columns_ = ScreenWidth;
         rows_ = ScreenHeight;
     }
@@ -138,7 +145,7 @@ void TerminalBackend::TakeSignals() {
 
 void TerminalBackend::SetMouseReporting(bool on) {
     if (!mouseCapable_ || !fullScreen_ || on == mouseReporting_) return;
-    output_.append(on ? MouseOn : MouseOff);
+    output_.append(Spelling(on ? Control::MouseReportingOn : Control::MouseReportingOff));
     mouseReporting_ = on;
 }
 
@@ -160,7 +167,11 @@ void TerminalBackend::Present(bool last) {
                           ScreenWidth, ScreenHeight, columns_, rows_);
             std::string text(notice);
             if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
-            output_ += "\033[0m\033[H\033[2J\033[?25h";
+            output_ += Spelling(Control::AttributesReset);
+            output_ += ControlSequenceIntroducer;
+            output_ += static_cast<char>(Final::Position);
+            output_ += Spelling(Control::ClearScreen);
+            output_ += Spelling(Control::CursorShow);
             output_ += text;
             renderer_.Invalidate();
             noticeShown_ = true;
@@ -178,6 +189,7 @@ void TerminalBackend::Present(bool last) {
     view.cursorVisible = CursorVisible();
     view.bells = bells_;
     view.colour = CurrentVideoMode() != 7;
+    view.terminalColumns = sizeKnown_ ? columns_ : 0;
     renderer_.Render(view, output_, last);
     bells_ = 0;
     SetRestoreCursor(view.cursorColumn, view.cursorRow);
@@ -281,8 +293,7 @@ void TerminalBackend::LineText(std::string_view text) {
             if (outputTerminal_) output_.push_back('\b');
             break;
         default:
-            if (BbsTerminal()) output_.push_back(static_cast<char>(Cp437SafeByte(byte)));
-            else output_.append(Cp437Utf8(byte));
+            AppendGlyph(description_.glyphs, byte, output_);
             break;
         }
     }
@@ -302,10 +313,10 @@ void TerminalBackend::EnterFullScreen() {
     if (!outputTerminal_) return;
     fullScreen_ = true;
     SetRestoreOutput(out_, true);
-    SetRestoreForBbsTerminal(BbsTerminal());
+    SetRestoreSequence(RestoreSequence(description_));
     // Modes a crashed program may have left on (mouse reporting floods the
-    // shell) are reset before the first frame. A BBS terminal never had them.
-    if (!BbsTerminal()) output_.append(StartupReset);
+    // shell) are reset before the first frame.
+    output_.append(StartSequence(description_));
     if (inputTerminal_) EnterRawMode(in_);
     ReadSize();
     renderer_.Invalidate();

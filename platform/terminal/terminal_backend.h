@@ -3,19 +3,22 @@
 // PC keys and mouse reports, the cell screen presented as frames on
 // standard output, every way out restoring the terminal.
 //
-// When standard output is not a terminal nothing but plain UTF-8 text is
-// ever written, unless TALQUIRE_CHARSET says a terminal is at the other end
-// of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
-// bytes both ways, ANSI-BBS colours, no mouse. A link that cannot tell its
-// size is taken to be 80 x 25.
+// The terminal is described once, at start-up (terminal_description.h);
+// everything written follows the description. When standard output is not
+// a terminal nothing but plain UTF-8 text is ever written, unless the link
+// settings say a terminal is at the other end of a door link.
+// TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437 bytes both ways,
+// ANSI-BBS colours, no mouse. A link that cannot tell its size is taken to
+// be 80 x 25.
 
 #include <chrono>
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/terminal/charset.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/link_settings.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/terminal_description.h"
 
 namespace platform::terminal {
 
@@ -34,9 +37,9 @@ public:
     bool MouseCapable() const override { return mouseCapable_; }
     bool LineTextAlways() const override { return !outputTerminal_; }
     void ScreenCleared() override;
-    // Standard output is a socket or pipe that a charset setting says has a
-    // terminal at its other end.
-    bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
+    // A caller's terminal at the far end of a BBS (link_settings.h).
+    bool DoorLink() const { return IsDoorLink(link_); }
+    const TerminalDescription& Description() const { return description_; }
 
 private:
     void Present(bool last = false);
@@ -45,10 +48,10 @@ private:
     void ReadSize();
     void SetMouseReporting(bool on);
     bool Deliver();
-    bool BbsTerminal() const { return charset_.charset == TerminalCharset::Cp437; }
 
     int in_, out_;
-    CharsetSetting charset_;
+    LinkSettings link_;
+    TerminalDescription description_;
     bool inputTerminal_, isattyOutput_, outputTerminal_;
     bool colour_, mouseCapable_;
     bool fullScreen_ = false;
@@ -57,6 +60,7 @@ private:
     bool mouseReporting_ = false;
     bool pendingReturn_ = false;
     int columns_ = 80, rows_ = 25;
+    bool sizeKnown_ = false;  // the link told the size (a socket cannot)
     bool noticeShown_ = false;
     int bells_ = 0;
     long writes_ = 0;     // frames and lines written so far
@@ -71,8 +75,5 @@ private:
 // installs it with the signal handlers, and installs the mouse driver when
 // the terminal can report a mouse. app/main.cpp calls this first.
 TerminalBackend& InstallTerminalBackend();
-
-// What the environment says about the display, for the backend and tests.
-bool TerminalHasColour(const char* term, const char* noColor);
 
 }  // namespace platform::terminal

@@ -1,5 +1,6 @@
 #include "platform/terminal/tty.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/terminal/sequences.h"
 
 namespace platform::terminal {
 namespace {
@@ -20,7 +23,8 @@ volatile std::sig_atomic_t RawOn = 0;
 
 int OutputFd = 1;
 volatile std::sig_atomic_t WriteSequences = 0;
-volatile std::sig_atomic_t BbsTerminal = 0;
+char RestoreBytes[64];
+volatile std::sig_atomic_t RestoreLength = 0;
 
 // The cursor placement of the restore, kept ready as bytes in two buffers
 // so a handler never sees one half written.
@@ -124,12 +128,20 @@ void SetRestoreOutput(int fd, bool writeSequences) {
     WriteSequences = writeSequences ? 1 : 0;
 }
 
-void SetRestoreForBbsTerminal(bool bbs) { BbsTerminal = bbs ? 1 : 0; }
+void SetRestoreSequence(std::string_view bytes) {
+    RestoreLength = 0;
+    const std::size_t n = std::min(bytes.size(), sizeof RestoreBytes);
+    std::memcpy(RestoreBytes, bytes.data(), n);
+    RestoreLength = static_cast<std::sig_atomic_t>(n);
+}
 
 void SetRestoreCursor(int column, int row) {
     const int next = 1 - CursorCurrent;
     int length = 0;
-    if (column > 0 && row > 0) length = std::snprintf(CursorBytes[next], sizeof CursorBytes[next], "\033[%d;%dH", row, column);
+    if (column > 0 && row > 0)
+        length = std::snprintf(CursorBytes[next], sizeof CursorBytes[next], "%.*s%d%c%d%c",
+                               static_cast<int>(ControlSequenceIntroducer.size()), ControlSequenceIntroducer.data(), row,
+                               ParameterSeparator, column, static_cast<char>(Final::Position));
     CursorLength[next] = length;
     CursorCurrent = next;
 }
@@ -139,19 +151,16 @@ void RestoreTerminal() {
     LeaveRawMode();
     if (WriteSequences) {
         // One write, built by hand: this runs in signal handlers too.
-        static constexpr char reset[] = "\033[0m\033[?1003;1002;1000;1006l";
-        static constexpr char bbsReset[] = "\033[0m\033[?7h";
-        static constexpr char show[] = "\033[?25h";
-        char bytes[sizeof reset + sizeof CursorBytes[0] + sizeof show];
+        static constexpr std::string_view show = Spelling(Control::CursorShow);
+        char bytes[sizeof RestoreBytes + sizeof CursorBytes[0] + show.size()];
         std::size_t length = 0;
         auto add = [&](const char* text, std::size_t n) {
             for (std::size_t k = 0; k < n && length < sizeof bytes; ++k) bytes[length++] = text[k];
         };
-        if (BbsTerminal) add(bbsReset, sizeof bbsReset - 1);
-        else add(reset, sizeof reset - 1);
+        add(RestoreBytes, static_cast<std::size_t>(RestoreLength));
         const int current = CursorCurrent;
         if (CursorLength[current] > 0) add(CursorBytes[current], static_cast<std::size_t>(CursorLength[current]));
-        add(show, sizeof show - 1);
+        add(show.data(), show.size());
         WriteAll(OutputFd, bytes, length);
     }
     errno = saved;

@@ -8,11 +8,6 @@
 
 namespace platform::terminal {
 
-// Mouse modes that a run killed outright may have left, as one DECRST list.
-// The cursor it may have hidden is settled by the first frame, which always
-// says whether the cursor shows (the size notice shows it).
-inline constexpr std::string_view StartupReset = "\033[?1000;1002;1003;1006l";
-
 // Switches fd to raw mode, saving its settings the first time. False when
 // fd is not a terminal or refuses.
 bool EnterRawMode(int fd);
@@ -23,9 +18,10 @@ bool RawModeOn();
 // Where the restore writes its sequences, and whether it may: only when
 // the output is a terminal that the program has drawn on.
 void SetRestoreOutput(int fd, bool writeSequences);
-// A BBS terminal gets back auto-wrap instead of the mouse modes it never
-// had switched on.
-void SetRestoreForBbsTerminal(bool bbs);
+// What the restore writes before it places and shows the cursor: the
+// terminal description's restore sequence (attributes, modes), copied here
+// so that a signal handler finds it ready.
+void SetRestoreSequence(std::string_view bytes);
 // Where the shell's cursor goes on the way out (1-based screen position),
 // or 0, 0 to leave it where it is.
 void SetRestoreCursor(int column, int row);

@@ -259,10 +259,14 @@ void ExpectShows(const ModelTerminal& term, const Screen& screen) {
                 }
                 ASSERT_FALSE(cell.bold || cell.underline || cell.reverse);
             } else {
-                const bool invisible = (attr & 0x77) == 0;
+                // The MDA's attributes as the MDA shows them; a light
+                // background reversed, a yellow or brown glyph underlined.
+                const int fg = attr & 7, bg = (attr >> 4) & 7;
+                const bool invisible = fg == 0 && bg == 0;
+                const bool glyph = !invisible && ch != ' ';
                 ASSERT_EQ(cell.glyph, invisible ? std::string(" ") : std::string(Cp437Utf8(ch))) << c << "," << r;
-                ASSERT_EQ(cell.underline, !invisible && (attr & 0x77) == 0x01) << c << "," << r;
-                ASSERT_EQ(cell.reverse, (attr & 0x77) == 0x70) << c << "," << r;
+                ASSERT_EQ(cell.underline, !invisible && ((fg == 1 && bg == 0) || (glyph && fg == 6))) << c << "," << r;
+                ASSERT_EQ(cell.reverse, !invisible && (bg == 2 || bg == 3 || bg == 6 || bg == 7)) << c << "," << r;
                 if (!invisible && ch != ' ') {
                     ASSERT_EQ(cell.bold, (attr & 0x08) != 0) << c << "," << r;
                 }
@@ -703,13 +707,13 @@ void ExpectBbsShows(const BbsTerminal& term, const Screen& screen) {
     }
 }
 
-using platform::terminal::RenderDialect;
+using platform::terminal::AnsiBbsDescription;
 
 TEST(RendererBbs, EveryByteGoesOutAsItselfOrAPrintableLookAlike) {
     Screen screen;
     for (int b = 0; b < 256; ++b) screen.Put(b % 64 + 1, b / 64 + 1, static_cast<std::uint8_t>(b), 0x07);
     screen.Write(1, 6, "\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xB1\xB2\xDB\xFE", 0x1F);
-    FrameRenderer renderer(RenderDialect::AnsiBbs);
+    FrameRenderer renderer(AnsiBbsDescription());
     const std::string frame = renderer.Render(screen.View());
     EXPECT_NE(frame.find("\xC9\xCD\xBB\xBA\xC8\xBC\xB0\xB1\xB2\xDB\xFE"), std::string::npos);
     BbsTerminal term;
@@ -732,7 +736,7 @@ TEST(RendererBbs, ColourAttributes) {
     };
     for (const auto& c : cases) {
         Screen screen;
-        FrameRenderer renderer(RenderDialect::AnsiBbs);
+        FrameRenderer renderer(AnsiBbsDescription());
         renderer.Render(screen.View());
         renderer.ForgetCursorAndPen();
         screen.Put(5, 5, 'A', c.attr);
@@ -747,7 +751,7 @@ TEST(RendererBbs, BrightAndBlinkGoOffOnlyThroughAReset) {
     screen.Write(5, 1, "ef", 0x9F);  // blink on: just SGR 5
     screen.Write(7, 1, "gh", 0x1F);  // blink off: reset, and bright again
     screen.Write(9, 1, "ij", 0x17);  // bright off: reset
-    FrameRenderer renderer(RenderDialect::AnsiBbs);
+    FrameRenderer renderer(AnsiBbsDescription());
     const std::string frame = renderer.Render(screen.View());
     EXPECT_NE(frame.find("ab\033[1mcd\033[5mef\033[0;37;44;1mgh\033[0;37;44mij"), std::string::npos) << frame;
 }
@@ -760,7 +764,7 @@ TEST(RendererBbs, EveryAttributeFromEveryKindOfPen) {
             Screen screen;
             screen.Put(10, 5, 'A', static_cast<std::uint8_t>(from));
             screen.Put(11, 5, 'B', static_cast<std::uint8_t>(to));
-            FrameRenderer renderer(RenderDialect::AnsiBbs);
+            FrameRenderer renderer(AnsiBbsDescription());
             BbsTerminal term;
             term.Apply(renderer.Render(screen.View()));
             ExpectBbsShows(term, screen);
@@ -778,7 +782,7 @@ TEST(RendererBbs, RandomChangesLeaveTheTerminalShowingThePcScreen) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     Screen screen;
     BbsTerminal term;
-    FrameRenderer renderer(RenderDialect::AnsiBbs);
+    FrameRenderer renderer(AnsiBbsDescription());
     for (int frame = 0; frame < 300; ++frame) {
         ChangeAtRandom(screen, pick, RandomReach{.edges = true, .textAttributes = 256});
         term.Apply(renderer.Render(screen.View()));

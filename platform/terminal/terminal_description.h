@@ -1,0 +1,85 @@
+#pragma once
+// What the program knows about the terminal it draws on, chosen once at
+// start-up: the cursor moves it has, erase and repeat, whether erased cells
+// take the current background, how bright and blink are spelled, what
+// becomes of the cursor after the last column, the glyph encoder, the mouse,
+// and from these the start and restore sequences. The renderer and the
+// backend read it; neither knows terminals by name.
+//
+// A local terminal is described by the system's terminfo entry for TERM,
+// read as far as it agrees with the sequences the program spells
+// (sequences.h); without an entry, by the built-in xterm description. A BBS
+// terminal gets the built-in ANSI-BBS description whatever TERM says, and
+// every door link moves the cursor without CR and LF, which a BBS relaying
+// the door's output may change on the way.
+
+#include <optional>
+#include <string>
+
+#include "platform/terminal/glyph_encoder.h"
+#include "platform/terminal/link_settings.h"
+#include "platform/terminal/terminfo_entry.h"
+
+namespace platform::terminal {
+
+enum class BrightSpelling : std::uint8_t {
+    HighColours,    // SGR 90-97
+    BoldAttribute,  // SGR 1 beside 30-37
+};
+
+struct TerminalDescription {
+    // Cursor moves, besides the absolute position and the relative CSI moves.
+    bool columnAddress = true;  // CHA
+    bool rowAddress = true;     // VPA
+    bool controlMoves = true;   // CR, LF and BS as moves
+    // Erase and repeat.
+    bool eraseChars = true;       // ECH
+    bool backgroundErase = true;  // erased cells (ECH, ED) take the current background
+    bool repeat = false;          // REP may be used
+    // Attributes.
+    bool colour = true;  // the 16 PC colours; else bold, underline and reverse
+    BrightSpelling bright = BrightSpelling::HighColours;
+    bool attributeOffs = true;  // SGR 22, 24, 25, 27; else only SGR 0 turns one off
+    // After the last column of a row is written.
+    bool writesOnAfterLastColumn = true;  // the next glyph lands at column 1 of the next row
+    bool rowTrustedAfterLastColumn = true;
+    bool autoWrapOff = false;  // auto-wrap is switched off while the program runs
+    // Glyphs.
+    GlyphSet glyphs = GlyphSet::Utf8;
+    LineDrawingSet lineDrawing{};  // for GlyphSet::AsciiLineDrawing
+    bool telnet = false;  // byte 255 goes out doubled: two bytes on the link
+    // Input and modes.
+    bool mouse = true;  // SGR mouse reporting
+};
+
+// xterm and its kin with UTF-8 glyphs: every move, ECH on a background-erase
+// terminal, bright as 90-97, writing on past the last column.
+TerminalDescription XtermDescription();
+// A BBS terminal with the PC font (SyncTERM's CTerm): CP437 bytes, the moves
+// and colours ANSI.SYS knows, auto-wrap off, no trust in the cursor after
+// the last column, no mouse.
+TerminalDescription AnsiBbsDescription();
+// A terminfo entry, as far as its strings are the program's own spellings.
+// Nothing when its cursor addressing is not the ANSI one.
+std::optional<TerminalDescription> DescriptionFromTerminfo(const TerminfoEntry& entry);
+
+// Everything the choice depends on, so that it can be tested without the
+// process's environment.
+struct TerminalFacts {
+    LinkSettings link;
+    const char* term = nullptr;
+    const char* noColor = nullptr;
+    bool utf8Locale = true;
+    std::optional<TerminfoEntry> entry;  // the entry for term, when there is one
+};
+TerminalDescription ChooseTerminalDescription(const TerminalFacts& facts);
+
+// Without a terminfo entry: the DEC terminals and the monochrome names.
+bool TerminalHasColour(const char* term, const char* noColor);
+
+// What the first frame is preceded by (modes a killed run may have left
+// on), and what every way out writes before the cursor is placed and shown.
+std::string StartSequence(const TerminalDescription& d);
+std::string RestoreSequence(const TerminalDescription& d);
+
+}  // namespace platform::terminal
