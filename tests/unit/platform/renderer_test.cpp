@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/link_settings.h"
+#include "platform/terminal/terminal_description.h"
 
 namespace {
 
@@ -25,7 +27,10 @@ using platform::terminal::PcScreenView;
 // leaves on the screen rather than how it spells it.
 class ModelTerminal {
 public:
-    explicit ModelTerminal(int width = 80, int height = 25) : width_(width), height_(height) {
+    // backgroundErase: erased cells take the pen's background (bce), as in
+    // xterm; without it (GNU screen's default) the terminal's own default.
+    explicit ModelTerminal(int width = 80, int height = 25, bool backgroundErase = true)
+        : width_(width), height_(height), backgroundErase_(backgroundErase) {
         cells_.assign(static_cast<std::size_t>(width * height), Cell{});
     }
 
@@ -142,12 +147,12 @@ private:
             for (int k = 0; k < p(0, 1) && x_ + k < width_; ++k) {
                 Cell& c = cells_[static_cast<std::size_t>(y_ * width_ + x_ + k)];
                 c = Cell{};
-                c.bg = pen_.bg;
+                c.bg = backgroundErase_ ? pen_.bg : 49;
             }
             break;
         case 'J':
             EXPECT_EQ(params[0], 2);
-            for (auto& c : cells_) c = Cell{}, c.bg = pen_.bg;
+            for (auto& c : cells_) c = Cell{}, c.bg = backgroundErase_ ? pen_.bg : 49;
             ++clears_;
             break;
         case 'm':
@@ -175,6 +180,7 @@ private:
     }
 
     int width_, height_;
+    bool backgroundErase_;
     std::vector<Cell> cells_;
     Cell pen_;
     int x_ = 0, y_ = 0;
@@ -206,7 +212,8 @@ struct Screen {
     }
     std::uint8_t Ch(int column, int row) const { return cells[static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2)]; }
     std::uint8_t Attr(int column, int row) const { return cells[static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2 + 1)]; }
-    PcScreenView View() const { return {&cells, cursorColumn, cursorRow, cursorVisible, bells, colour}; }
+    int terminalColumns = 0;  // not known unless a test says
+    PcScreenView View() const { return {&cells, cursorColumn, cursorRow, cursorVisible, bells, colour, terminalColumns}; }
 };
 
 // How far the random changes below reach.
@@ -790,6 +797,215 @@ TEST(RendererBbs, RandomChangesLeaveTheTerminalShowingThePcScreen) {
         if (HasFatalFailure() || HasFailure()) return;
     }
     EXPECT_FALSE(term.Wrap()) << "auto-wrap left on";
+}
+
+// ---------------------------------------------------------------------------
+// What the descriptions change.
+
+using platform::terminal::ChooseTerminalDescription;
+using platform::terminal::EscapeTelnetOutput;
+using platform::terminal::GlyphSet;
+using platform::terminal::LinkSettings;
+using platform::terminal::TerminalCharset;
+using platform::terminal::TerminalDescription;
+using platform::terminal::TerminalFacts;
+using platform::terminal::XtermDescription;
+
+TerminalDescription DoorDescription(TerminalCharset charset, bool telnet = false) {
+    LinkSettings link;
+    link.charset = {charset, true};
+    link.telnet = telnet;
+    TerminalFacts facts;
+    facts.link = link;
+    return ChooseTerminalDescription(facts);
+}
+
+TEST(Renderer, WritingOnPastTheLastColumnOfAnEightyColumnTerminal) {
+    for (bool colour : {true, false}) {
+        SCOPED_TRACE(colour ? "colour" : "mono");
+        std::mt19937 random(777);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        Screen screen;
+        screen.colour = colour;
+        screen.terminalColumns = 80;
+        ModelTerminal term(80, 25);
+        FrameRenderer renderer;
+        for (int frame = 0; frame < 300; ++frame) {
+            ChangeAtRandom(screen, pick, RandomReach{.edges = true});
+            term.Apply(renderer.Render(screen.View()));
+            ExpectShows(term, screen);
+            if (HasFatalFailure() || HasFailure()) return;
+        }
+    }
+    // Whole rows follow each other without a move between them.
+    Screen screen;
+    screen.terminalColumns = 80;
+    FrameRenderer renderer;
+    renderer.Render(screen.View());
+    screen.Write(1, 3, std::string(80, 'x') + std::string(80, 'y'), 0x07);
+    EXPECT_EQ(renderer.Render(screen.View()), "\033[3H\033[37m" + std::string(80, 'x') + std::string(80, 'y'));
+}
+
+TEST(Renderer, WithoutBackgroundEraseColouredBlanksAreWritten) {
+    // GNU screen's default: ECH there, but erased cells in the terminal's
+    // own colours (TERM=screen.xterm-256color says just that).
+    TerminalDescription noBce = XtermDescription();
+    noBce.backgroundErase = false;
+    std::mt19937 random(99);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Screen screen;
+    ModelTerminal term(80, 25, false);
+    FrameRenderer renderer(noBce);
+    for (int frame = 0; frame < 300; ++frame) {
+        ChangeAtRandom(screen, pick, RandomReach{.edges = true});
+        const std::string bytes = renderer.Render(screen.View());
+        term.Apply(bytes);
+        ExpectShows(term, screen);
+        if (HasFatalFailure() || HasFailure()) return;
+    }
+    // A monochrome blank is in the terminal's own colours anyway: erased.
+    Screen mono;
+    mono.colour = false;
+    mono.Write(1, 3, std::string(80, 'x'), 0x07);
+    FrameRenderer monoRenderer(noBce);
+    monoRenderer.Render(mono.View());
+    mono.Write(1, 3, "Name" + std::string(76, ' '), 0x07);
+    EXPECT_NE(monoRenderer.Render(mono.View()).find("\033[76X"), std::string::npos);
+}
+
+// A BBS that relays the door's output may turn LF into CR LF, or CR into
+// CR NUL: the frames must mean the same whether it does or not.
+std::string ThroughRelay(const std::string& bytes, char from, std::string_view to) {
+    std::string out;
+    for (char c : bytes) {
+        if (c == from) out += to;
+        else out += c;
+    }
+    return out;
+}
+
+TEST(RendererBbs, DoorOutputMeansTheSameThroughARelay) {
+    const std::pair<char, std::string_view> relays[] = {{'\n', "\r\n"}, {'\r', std::string_view("\r\0", 2)}};
+    for (const auto& [from, to] : relays) {
+        SCOPED_TRACE(from == '\n' ? "LF to CR LF" : "CR to CR NUL");
+        std::mt19937 random(4242);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        Screen screen;
+        BbsTerminal term;
+        FrameRenderer renderer(DoorDescription(TerminalCharset::Cp437));
+        for (int frame = 0; frame < 300; ++frame) {
+            ChangeAtRandom(screen, pick, RandomReach{.edges = true, .textAttributes = 256});
+            term.Apply(ThroughRelay(renderer.Render(screen.View()), from, to));
+            ExpectBbsShows(term, screen);
+            if (HasFatalFailure() || HasFailure()) return;
+        }
+        // A UTF-8 terminal on a door link, on an 80-column screen.
+        Screen wide;
+        wide.terminalColumns = 80;
+        ModelTerminal model;
+        FrameRenderer utf8(DoorDescription(TerminalCharset::Utf8));
+        for (int frame = 0; frame < 300; ++frame) {
+            ChangeAtRandom(wide, pick, RandomReach{.edges = true});
+            model.Apply(ThroughRelay(utf8.Render(wide.View()), from, to));
+            ExpectShows(model, wide);
+            if (HasFatalFailure() || HasFailure()) return;
+        }
+    }
+}
+
+TEST(RendererBbs, TelnetCountsTheDoubledCommandByte) {
+    // Three cells of byte 255 between two changes: six bytes once doubled,
+    // more than the move over them.
+    Screen screen;
+    for (int c = 11; c <= 13; ++c) screen.Put(c, 5, 255, 0x07);
+    FrameRenderer plain(DoorDescription(TerminalCharset::Cp437)), telnet(DoorDescription(TerminalCharset::Cp437, true));
+    for (FrameRenderer* r : {&plain, &telnet}) r->Render(screen.View());
+    screen.Put(10, 5, 'a', 0x07);
+    screen.Put(14, 5, 'b', 0x07);
+    EXPECT_NE(plain.Render(screen.View()).find("a\xFF\xFF\xFF" "b"), std::string::npos) << "written through";
+    std::string frame = telnet.Render(screen.View());
+    EXPECT_NE(frame.find("a\033[3Cb"), std::string::npos) << frame;
+    // On the link every 255 is doubled, so that the caller's telnet reads it
+    // as the glyph and not as a command.
+    std::string bytes = "\xFF\xFA\x1B[m\xFF";
+    EscapeTelnetOutput(bytes);
+    EXPECT_EQ(bytes, "\xFF\xFF\xFA\x1B[m\xFF\xFF");
+}
+
+TEST(Renderer, MonochromeKeepsEveryHighlightVisible) {
+    struct Case {
+        const char* what;
+        std::uint8_t plain, highlight;
+    };
+    const Case cases[] = {
+        {"state menu bar", 0x1F, 0x3E},      // white on blue, yellow on cyan
+        {"help key name", 0x4F, 0x4E},       // white on red, yellow on red
+        {"entry label and value", 0x0E, 0x70},
+        {"entry label and value on cyan", 0x0E, 0x30},
+        {"pick list hot letter", 0x07, 0x0F},
+        {"field bracket and value", 0x7B, 0x70},
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        screen.colour = false;
+        screen.Write(10, 5, "Victoria", c.plain);
+        FrameRenderer renderer;
+        ModelTerminal term;
+        term.Apply(renderer.Render(screen.View()));
+        const ModelTerminal::Cell before = term.At(10, 5);
+        screen.Write(10, 5, "Victoria", c.highlight);
+        const std::string frame = renderer.Render(screen.View());
+        EXPECT_FALSE(frame.empty()) << c.what;
+        term.Apply(frame);
+        const ModelTerminal::Cell& after = term.At(10, 5);
+        EXPECT_TRUE(before.bold != after.bold || before.underline != after.underline || before.reverse != after.reverse)
+            << c.what;
+        ExpectShows(term, screen);
+    }
+}
+
+// The terminal's G0 followed through the VT100 shifts, its line-drawing
+// characters read back as the glyphs they draw.
+std::string ReadLineDrawing(const std::string& frame) {
+    static const std::pair<char, const char*> glyphs[] = {
+        {'j', "\u2518"}, {'k', "\u2510"}, {'l', "\u250C"}, {'m', "\u2514"}, {'n', "\u253C"}, {'q', "\u2500"},
+        {'t', "\u251C"}, {'u', "\u2524"}, {'v', "\u2534"}, {'w', "\u252C"}, {'x', "\u2502"}, {'a', "\u2592"}};
+    std::string shown;
+    bool lineDrawing = false;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (frame.compare(i, 3, "\033(0") == 0 || frame.compare(i, 3, "\033(B") == 0) {
+            lineDrawing = frame[i + 2] == '0';
+            i += 2;
+        } else if (frame[i] == '\033') {
+            while (i < frame.size() && !(frame[i] >= '@' && frame[i] <= '~' && frame[i] != '[')) ++i;
+        } else if (lineDrawing && frame[i] >= '_') {
+            const char* glyph = "?";
+            for (const auto& [c, g] : glyphs)
+                if (c == frame[i]) glyph = g;
+            shown += glyph;
+        } else {
+            shown += frame[i];
+        }
+    }
+    EXPECT_FALSE(lineDrawing) << "the frame leaves the line-drawing set on";
+    return shown;
+}
+
+TEST(Renderer, LineDrawingAndAsciiForATerminalThatIsNotUtf8) {
+    TerminalFacts facts;
+    facts.term = "xterm";
+    facts.utf8Locale = false;
+    const TerminalDescription ascii = ChooseTerminalDescription(facts);
+    ASSERT_EQ(ascii.glyphs, GlyphSet::AsciiLineDrawing);
+    Screen screen;
+    screen.Write(1, 1, "\xC9\xCD\xB5Select\xC6\xCD\xBB", 0x1F);
+    screen.Write(1, 2, "\xB3\xB0\xB1\xB2\xDB \x82t\x82 \xFE\x10\xC4\xC4", 0x1F);
+    FrameRenderer renderer(ascii);
+    const std::string frame = renderer.Render(screen.View());
+    for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte that is not ASCII";
+    const std::string shown = ReadLineDrawing(frame);
+    EXPECT_NE(shown.find("\u250C\u2500\u2524Select\u251C\u2500\u2510"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\u2502\u2592\u2592\u2592# ete *>\u2500\u2500"), std::string::npos) << shown;
 }
 
 }  // namespace
