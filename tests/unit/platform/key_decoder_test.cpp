@@ -381,3 +381,16 @@ TEST(KeyDecoder, ASequenceThatNeverEndsIsDroppedNotHeld) {
 }
 
 }  // namespace
+
+// A terminal in a single-byte locale (ISO 8859-1 here) types é as one byte:
+// the same key as the UTF-8 terminal's two; a byte the code page lacks
+// (the pound's neighbour ¤, U+00A4) and a byte the set has no character
+// for are no key at all.
+TEST(KeyDecoder, TypedBytesOfASingleByteCharacterSet) {
+    std::array<char32_t, 128> latin1{};
+    for (int b = 0xA0; b < 0x100; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
+    KeyDecoder d;
+    d.SetSingleByteCharacters(latin1);
+    d.Add(std::string("\xE9" "a\xA4\x85\xA3"));
+    EXPECT_EQ(Describe(d.TakeDecoded()), DecodeWhole("\xC3\xA9" "a\xC2\xA3"));
+}
