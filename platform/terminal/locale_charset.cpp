@@ -32,11 +32,14 @@ const char* LocaleName() {
 
 LocaleCharset LocaleCharsetFromEnvironment() {
     LocaleCharset charset;
+    // A name that says UTF-8 is taken at its word: loading the locale to
+    // ask it costs a third of a megabyte of memory for nothing.
+    if (NamesUtf8(LocaleName())) return charset;
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) {
-        // A locale named but not installed: its name still says what the
-        // terminal was set up for.
-        charset.utf8 = NamesUtf8(LocaleName());
+        // A locale named but not installed: the C locale, as setlocale
+        // would leave it.
+        charset.utf8 = false;
         return charset;
     }
     charset.utf8 = NamesUtf8(nl_langinfo_l(CODESET, locale));

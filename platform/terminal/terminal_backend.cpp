@@ -15,7 +15,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal/glyph_encoder.h"
-#include "platform/terminal/locale_charset.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/terminfo_entry.h"
 #include "platform/terminal/tty.h"
@@ -56,14 +55,12 @@ TerminalDescription DescribeTerminal(const LinkSettings& link, const LocaleChars
 }  // namespace
 
 TerminalBackend::TerminalBackend(int inputFd, int outputFd)
-    : in_(inputFd), out_(outputFd), link_(LinkFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
+    : in_(inputFd), out_(outputFd), link_(LinkFromEnvironment()), locale_(LocaleCharsetFromEnvironment()),
+      description_(DescribeTerminal(link_, locale_)), inputTerminal_(isatty(inputFd) != 0),
       isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || IsDoorLink(link_)),
-      decoder_(link_.charset.charset) {
-    const LocaleCharset locale = LocaleCharsetFromEnvironment();
-    description_ = DescribeTerminal(link_, locale);
-    renderer_ = FrameRenderer(description_);
+      decoder_(link_.charset.charset), renderer_(description_) {
     // Typed bytes come in the character set the screen is drawn for.
-    if (description_.glyphs == GlyphSet::AsciiLineDrawing) decoder_.SetSingleByteCharacters(locale.high);
+    if (description_.glyphs == GlyphSet::AsciiLineDrawing) decoder_.SetSingleByteCharacters(locale_.high);
     const char* term = std::getenv("TERM");
     colour_ = description_.colour;
     mouseCapable_ = description_.mouse && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");

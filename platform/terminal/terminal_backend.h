@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/link_settings.h"
+#include "platform/terminal/locale_charset.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal_description.h"
 
@@ -51,6 +52,7 @@ private:
 
     int in_, out_;
     LinkSettings link_;
+    LocaleCharset locale_;
     TerminalDescription description_;
     bool inputTerminal_, isattyOutput_, outputTerminal_;
     bool colour_, mouseCapable_;

@@ -7,9 +7,9 @@
 namespace platform::terminal {
 namespace {
 
-std::string StringCapability(const char* name) {
-    const char* value = tigetstr(name);
-    // Absent (null) or not a string capability ((char*)-1).
+// The entry's own strings, through term.h's capability names: no lookup of
+// names in the library's tables, which a start-up has no other use for.
+std::string StringOf(const char* value) {
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
     return value;
 }
@@ -23,21 +23,20 @@ std::optional<TerminfoEntry> ReadTerminfo(const char* term) {
     // status to fill in it never prints and never exits.
     if (setupterm(term, STDOUT_FILENO, &status) != OK || status != 1) return std::nullopt;
     TerminfoEntry entry;
-    entry.backColourErase = tigetflag("bce") > 0;
-    entry.autoRightMargin = tigetflag("am") > 0;
-    entry.newlineGlitch = tigetflag("xenl") > 0;
-    entry.colours = tigetnum("colors");
-    if (entry.colours < 0) entry.colours = -1;
-    entry.cursorAddress = StringCapability("cup");
-    entry.columnAddress = StringCapability("hpa");
-    entry.rowAddress = StringCapability("vpa");
-    entry.eraseChars = StringCapability("ech");
-    entry.repeatChar = StringCapability("rep");
-    entry.acsChars = StringCapability("acsc");
-    entry.enterBold = StringCapability("bold");
-    entry.enterUnderline = StringCapability("smul");
-    entry.enterReverse = StringCapability("rev");
-    entry.keyMouse = StringCapability("kmous");
+    entry.backColourErase = back_color_erase;
+    entry.autoRightMargin = auto_right_margin;
+    entry.newlineGlitch = eat_newline_glitch;
+    entry.colours = max_colors >= 0 ? max_colors : -1;
+    entry.cursorAddress = StringOf(cursor_address);
+    entry.columnAddress = StringOf(column_address);
+    entry.rowAddress = StringOf(row_address);
+    entry.eraseChars = StringOf(erase_chars);
+    entry.repeatChar = StringOf(repeat_char);
+    entry.acsChars = StringOf(acs_chars);
+    entry.enterBold = StringOf(enter_bold_mode);
+    entry.enterUnderline = StringOf(enter_underline_mode);
+    entry.enterReverse = StringOf(enter_reverse_mode);
+    entry.keyMouse = StringOf(key_mouse);
     // The entry is read once; the library's copy is not needed again.
     del_curterm(cur_term);
     return entry;

@@ -1,6 +1,6 @@
 #pragma once
 // The system's terminfo entry for a terminal name, read through the
-// terminfo library (setupterm, tigetflag, tigetnum, tigetstr), as far as
+// terminfo library (setupterm and the entry's capabilities), as far as
 // this program uses it. Only this module sees the library's header, whose
 // macros would otherwise take over ordinary names.
 
