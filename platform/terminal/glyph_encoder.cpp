@@ -50,6 +50,16 @@ char Cp437LineDrawing(std::uint8_t byte, const LineDrawingSet& set) {
     return c != 0 && set[static_cast<std::size_t>(c)] ? c : 0;
 }
 
+char Cp437ExactLineDrawing(std::uint8_t byte, const LineDrawingSet& set) {
+    switch (byte) {
+    case 0xB1: case 0xB3: case 0xB4: case 0xBF: case 0xC0: case 0xC1: case 0xC2:
+    case 0xC3: case 0xC4: case 0xC5: case 0xD9: case 0xDA:
+        return Cp437LineDrawing(byte, set);
+    default:
+        return 0;
+    }
+}
+
 char Cp437Ascii(std::uint8_t byte) { return AsciiOf[byte]; }
 
 void AppendGlyph(GlyphSet set, std::uint8_t byte, std::string& out) {

@@ -27,6 +27,11 @@ LineDrawingSet Vt100LineDrawing();
 // none for it (or does not have the one it would be).
 char Cp437LineDrawing(std::uint8_t byte, const LineDrawingSet& set);
 
+// The same where the line-drawing character draws exactly the byte's glyph
+// (the single lines and corners, the medium shade), for a UTF-8 terminal
+// that has the set as well: 0 for every other byte.
+char Cp437ExactLineDrawing(std::uint8_t byte, const LineDrawingSet& set);
+
 // The nearest ASCII character: accents dropped, every line and corner as
 // - | + =, shades and blocks as #, the control bytes' glyphs as look-alikes.
 char Cp437Ascii(std::uint8_t byte);

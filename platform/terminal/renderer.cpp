@@ -265,23 +265,48 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
     penKnown_ = true;
 }
 
-void FrameRenderer::AppendGlyph(std::uint8_t character, std::string& out) {
-    if (description_.glyphs != GlyphSet::AsciiLineDrawing) {
-        platform::terminal::AppendGlyph(description_.glyphs, character, out);
+void FrameRenderer::ShiftLineDrawing(bool on, std::string& out) {
+    if (on == lineDrawing_) return;
+    out += Spelling(on ? Control::LineDrawingOn : Control::LineDrawingOff);
+    lineDrawing_ = on;
+}
+
+// The cells from i on along its row that are to be drawn with a glyph the
+// line-drawing set draws exactly.
+int FrameRenderer::LineDrawingRun(int i) const {
+    int n = 0;
+    for (int j = i; j < CellCount && (j == i || j % ScreenWidth != 0); ++j, ++n)
+        if (shown_[j] == wanted_[j] || Cp437ExactLineDrawing(wanted_[j].character, description_.lineDrawing) == 0) break;
+    return n;
+}
+
+// Blanks, digits and capitals look the same in both sets; anything else
+// is written with the line-drawing set off.
+void FrameRenderer::AppendGlyph(int i, std::uint8_t character, std::string& out) {
+    if (description_.glyphs == GlyphSet::AsciiLineDrawing) {
+        const char line = Cp437LineDrawing(character, description_.lineDrawing);
+        const char ascii = Cp437Ascii(character);
+        if (line != 0 || ascii >= '_') ShiftLineDrawing(line != 0, out);
+        out.push_back(line != 0 ? line : ascii);
         return;
     }
-    const char line = Cp437LineDrawing(character, description_.lineDrawing);
-    const char ascii = Cp437Ascii(character);
-    // Blanks, digits and capitals look the same in both sets.
-    const bool either = line == 0 && ascii < '_';
-    if (!either && (line != 0) != lineDrawing_) {
-        out += Spelling(line != 0 ? Control::LineDrawingOn : Control::LineDrawingOff);
-        lineDrawing_ = line != 0;
+    if (description_.glyphs == GlyphSet::Utf8 && description_.lineDrawingInUtf8) {
+        // One byte a cell instead of three pays for the shift in and out
+        // from four cells on.
+        constexpr int ShortestLineDrawingRun = 4;
+        const char line = Cp437ExactLineDrawing(character, description_.lineDrawing);
+        if (line != 0 && (lineDrawing_ || LineDrawingRun(i) >= ShortestLineDrawingRun)) {
+            ShiftLineDrawing(true, out);
+            out.push_back(line);
+            return;
+        }
+        if (character >= '_' || character < ' ' || character == 0x7F) ShiftLineDrawing(false, out);
     }
-    out.push_back(line != 0 ? line : ascii);
+    platform::terminal::AppendGlyph(description_.glyphs, character, out);
 }
 
 std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {
+    if (lineDrawing_ && Cp437ExactLineDrawing(character, description_.lineDrawing) != 0) return 1;
     // A telnet link doubles the byte that is its command byte.
     if (description_.telnet && description_.glyphs == GlyphSet::Cp437 && Cp437SafeByte(character) == TelnetIac) return 2;
     return GlyphBytes(description_.glyphs, character);
@@ -297,7 +322,7 @@ void FrameRenderer::AfterLastColumn(int row) {
 
 void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
     AppendPen(look, out);
-    AppendGlyph(look.character, out);
+    AppendGlyph((row - 1) * ScreenWidth + (column - 1), look.character, out);
     shown_[(row - 1) * ScreenWidth + (column - 1)] = look;
     wrapPending_ = false;
     cursorColumn_ = column + 1;
@@ -453,12 +478,9 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
         WriteCell(column, row, wanted_[i], out);
         i += RepeatRun(i, column, out);
     }
-    if (lineDrawing_) {
-        // Between frames the terminal's G0 is ASCII again, for whatever
-        // else reaches it (the size notice, the restore, the shell).
-        out += Spelling(Control::LineDrawingOff);
-        lineDrawing_ = false;
-    }
+    // Between frames the terminal's G0 is ASCII again, for whatever else
+    // reaches it (the size notice, the restore, the shell).
+    ShiftLineDrawing(false, out);
 
     PlaceCursor(now, placeCursor, out);
     out.append(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), Bell);

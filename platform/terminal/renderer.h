@@ -111,7 +111,9 @@ private:
     bool PenMatches(const Look& look) const;  // the pen draws look as it is
     std::string PenDelta(const Look& look) const;
     Pen PenFor(const Look& look) const;
-    void AppendGlyph(std::uint8_t character, std::string& out);
+    void AppendGlyph(int i, std::uint8_t character, std::string& out);
+    void ShiftLineDrawing(bool on, std::string& out);
+    int LineDrawingRun(int i) const;
     std::size_t GlyphSize(std::uint8_t character) const;
     bool Here(int column, int row) const { return cursorColumn_ == column && cursorRow_ == row; }
     void WriteCell(int column, int row, const Look& look, std::string& out);

@@ -48,6 +48,7 @@ TerminalDescription DescribeTerminal(const LinkSettings& link, const LocaleChars
     facts.term = std::getenv("TERM");
     facts.noColor = std::getenv("NO_COLOR");
     facts.utf8Locale = locale.utf8;
+    facts.noUtf8LineDrawing = std::getenv("NCURSES_NO_UTF8_ACS");
     if (!IsDoorLink(link)) facts.entry = ReadTerminfo(facts.term);
     return ChooseTerminalDescription(facts);
 }

@@ -88,6 +88,7 @@ std::optional<TerminalDescription> DescriptionFromTerminfo(const TerminfoEntry& 
     d.writesOnAfterLastColumn = entry.autoRightMargin && entry.newlineGlitch;
     d.rowTrustedAfterLastColumn = entry.newlineGlitch || !entry.autoRightMargin;
     d.lineDrawing = LineDrawingFrom(entry.acsChars);
+    d.lineDrawingInUtf8 = !entry.acsChars.empty() && !entry.utf8IgnoresLineDrawing;
     d.mouse = !entry.keyMouse.empty();
     return d;
 }
@@ -116,6 +117,12 @@ TerminalDescription ChooseTerminalDescription(const TerminalFacts& facts) {
     } else if (auto described = facts.entry ? DescriptionFromTerminfo(*facts.entry) : std::nullopt) {
         d = *described;
         d.colour = d.colour && !noColour;
+        // ncurses knows these by name to ignore the set in UTF-8 whatever
+        // their entries say, and lets the user say so of any other.
+        const std::string_view term = facts.term ? facts.term : "";
+        if (term.starts_with("screen") || term.starts_with("tmux") || term.starts_with("linux") ||
+            (facts.noUtf8LineDrawing && *facts.noUtf8LineDrawing && !Equal(facts.noUtf8LineDrawing, "0")))
+            d.lineDrawingInUtf8 = false;
     } else {
         d = XtermDescription();
         d.colour = TerminalHasColour(facts.term, facts.noColor);
@@ -138,7 +145,7 @@ std::string StartSequence(const TerminalDescription& d) {
 
 std::string RestoreSequence(const TerminalDescription& d) {
     std::string out(Spelling(Control::AttributesReset));
-    if (d.glyphs == GlyphSet::AsciiLineDrawing) out += Spelling(Control::LineDrawingOff);
+    if (d.glyphs == GlyphSet::AsciiLineDrawing || d.lineDrawingInUtf8) out += Spelling(Control::LineDrawingOff);
     if (d.mouse) out += Spelling(Control::MouseModesReset);
     if (d.autoWrapOff) out += Spelling(Control::AutoWrapOn);
     return out;

@@ -46,7 +46,11 @@ struct TerminalDescription {
     bool autoWrapOff = false;  // auto-wrap is switched off while the program runs
     // Glyphs.
     GlyphSet glyphs = GlyphSet::Utf8;
-    LineDrawingSet lineDrawing{};  // for GlyphSet::AsciiLineDrawing
+    LineDrawingSet lineDrawing{};  // the VT100 line-drawing characters it has
+    // A UTF-8 terminal that draws the line-drawing set too (as terminfo
+    // says of xterm, not of GNU screen, tmux or the Linux console): where a
+    // run of lines or shades is long enough, one byte a cell instead of three.
+    bool lineDrawingInUtf8 = false;
     bool telnet = false;  // byte 255 goes out doubled: two bytes on the link
     // Input and modes.
     bool mouse = true;  // SGR mouse reporting
@@ -70,6 +74,7 @@ struct TerminalFacts {
     const char* term = nullptr;
     const char* noColor = nullptr;
     bool utf8Locale = true;
+    const char* noUtf8LineDrawing = nullptr;  // NCURSES_NO_UTF8_ACS, which says otherwise
     std::optional<TerminfoEntry> entry;  // the entry for term, when there is one
 };
 TerminalDescription ChooseTerminalDescription(const TerminalFacts& facts);

@@ -27,6 +27,7 @@ std::optional<TerminfoEntry> ReadTerminfo(const char* term) {
     entry.autoRightMargin = auto_right_margin;
     entry.newlineGlitch = eat_newline_glitch;
     entry.colours = max_colors >= 0 ? max_colors : -1;
+    entry.utf8IgnoresLineDrawing = tigetnum("U8") > 0;
     entry.cursorAddress = StringOf(cursor_address);
     entry.columnAddress = StringOf(column_address);
     entry.rowAddress = StringOf(row_address);

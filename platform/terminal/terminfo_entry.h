@@ -14,6 +14,7 @@ struct TerminfoEntry {
     bool autoRightMargin = false;  // am
     bool newlineGlitch = false;    // xenl: the cursor waits after the last column
     int colours = -1;              // colors, -1 when absent
+    bool utf8IgnoresLineDrawing = false;  // U8 (an ncurses extension): UTF-8 mode ignores acsc
     // Strings as the entry spells them (terminfo escapes expanded), empty
     // when absent.
     std::string cursorAddress;  // cup

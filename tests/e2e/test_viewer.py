@@ -13,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+from tmux_harness import LINE_DRAWING
 from viewer_host import record as host_record
 
 BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(
@@ -37,7 +38,12 @@ def parse_screen(text, rows=25, cols=80):
     for line in text.split("\n")[:rows]:
         cells = []
         pos = 0
+        line_drawing = False
         while pos < len(line):
+            if line[pos] in "\x0e\x0f":  # the line-drawing set, as tmux captures it
+                line_drawing = line[pos] == "\x0e"
+                pos += 1
+                continue
             m = re.match(r"\x1b\[([0-9;]*)m", line[pos:])
             if m:
                 params = [int(p) if p else 0 for p in m.group(1).split(";")]
@@ -72,7 +78,8 @@ def parse_screen(text, rows=25, cols=80):
                 pos += m.end()
                 continue
             shown_fg = fg + 8 if bold and fg < 8 else fg
-            cells.append((line[pos], shown_fg, bg))
+            char = LINE_DRAWING.get(line[pos], line[pos]) if line_drawing else line[pos]
+            cells.append((char, shown_fg, bg))
             pos += 1
         while len(cells) < cols:
             cells.append((" ", 7, 0))

@@ -42,6 +42,12 @@ class Cell:
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
+# tmux keeps cells drawn with the VT100 line-drawing set as the characters
+# that select them, between SO and SI in what it captures.
+LINE_DRAWING = dict(zip("`afgjklmnopqrstuvwxyz{|}~",
+                         "\u25c6\u2592\u00b0\u00b1\u2518\u2510\u250c\u2514\u253c\u23ba\u23bb\u2500\u23bc\u23bd"
+                         "\u251c\u2524\u2534\u252c\u2502\u2264\u2265\u03c0\u2260\u00a3\u00b7"))
+
 
 def _apply_sgr(pen, params):
     values = [int(p) if p else 0 for p in re.split(r"[;:]", params)] if params else [0]
@@ -93,6 +99,7 @@ def parse_capture(text, width=80, height=25):
     for line in text.split("\n")[:height]:
         row = []
         pos = 0
+        line_drawing = False
         while pos < len(line):
             m = _SGR.match(line, pos)
             if m:
@@ -103,7 +110,12 @@ def parse_capture(text, width=80, height=25):
                 end = re.match(r"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b.", line[pos:])
                 pos += end.end() if end else 1
                 continue
-            row.append(pen.copy(line[pos]))
+            if line[pos] in "\x0e\x0f":
+                line_drawing = line[pos] == "\x0e"
+                pos += 1
+                continue
+            char = line[pos]
+            row.append(pen.copy(LINE_DRAWING.get(char, char) if line_drawing else char))
             pos += 1
         row += [Cell() for _ in range(width - len(row))]
         rows.append(row[:width])

@@ -45,7 +45,12 @@ public:
         std::size_t i = 0;
         while (i < bytes.size()) {
             const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b == 0x1B) {
+            if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+                // G0: the VT100 line-drawing set or ASCII.
+                EXPECT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << "character set " << bytes[i + 2];
+                lineDrawing_ = bytes[i + 2] == '0';
+                i += 3;
+            } else if (b == 0x1B) {
                 i = Sequence(bytes, i);
             } else if (b == '\r') {
                 x_ = 0, wrapPending_ = false, ++i;
@@ -65,7 +70,7 @@ public:
                 ASSERT_GE(b, 0x20) << "raw control byte " << int(b) << " at " << i;
                 ASSERT_NE(b, 0x7F);
                 std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-                Put(bytes.substr(i, len));
+                Put(lineDrawing_ && len == 1 ? LineDrawingGlyph(bytes[i]) : bytes.substr(i, len));
                 i += len;
             }
         }
@@ -179,8 +184,18 @@ private:
         else ADD_FAILURE() << "unexpected SGR " << v;
     }
 
+    static std::string LineDrawingGlyph(char c) {
+        static const std::string_view from = "ajklmnqtuvwx";
+        static const char* const glyphs[] = {"\u2592", "\u2518", "\u2510", "\u250C", "\u2514", "\u253C",
+                                             "\u2500", "\u251C", "\u2524", "\u2534", "\u252C", "\u2502"};
+        const auto at = from.find(c);
+        if (c >= '_' && at == std::string_view::npos) ADD_FAILURE() << "line-drawing character " << c;
+        return at == std::string_view::npos ? std::string(1, c) : glyphs[at];
+    }
+
     int width_, height_;
     bool backgroundErase_;
+    bool lineDrawing_ = false;
     std::vector<Cell> cells_;
     Cell pen_;
     int x_ = 0, y_ = 0;
@@ -1006,6 +1021,37 @@ TEST(Renderer, LineDrawingAndAsciiForATerminalThatIsNotUtf8) {
     const std::string shown = ReadLineDrawing(frame);
     EXPECT_NE(shown.find("\u250C\u2500\u2524Select\u251C\u2500\u2510"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\u2502\u2592\u2592\u2592# ete *>\u2500\u2500"), std::string::npos) << shown;
+}
+
+TEST(Renderer, LineDrawingOnAUtf8TerminalThatHasIt) {
+    TerminalDescription xterm = XtermDescription();
+    xterm.lineDrawingInUtf8 = true;
+    xterm.lineDrawing = platform::terminal::Vt100LineDrawing();
+    // Random screens read back right, with the set on and off as it goes.
+    std::mt19937 random(2024);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Screen screen;
+    screen.terminalColumns = 80;
+    ModelTerminal term;
+    FrameRenderer renderer(xterm);
+    for (int frame = 0; frame < 300; ++frame) {
+        ChangeAtRandom(screen, pick, RandomReach{.edges = true});
+        if (frame % 7 == 0) screen.Write(pick(40) + 1, pick(25) + 1, std::string(pick(30), '\xC4') + "\xB4Name\xC3", 0x1F);
+        term.Apply(renderer.Render(screen.View()));
+        ExpectShows(term, screen);
+        if (HasFatalFailure() || HasFailure()) return;
+    }
+    // A long run shifts into the set, text that the set would change shifts
+    // out again; a short run stays UTF-8, the shifts costing more than they
+    // save; a frame never ends in the set.
+    Screen rules;
+    FrameRenderer fresh(xterm);
+    fresh.Render(rules.View());
+    rules.Write(1, 2, std::string(10, '\xC4') + "ab" + std::string(3, '\xC4') + "AB" + std::string(8, '\xC4'), 0x0B);
+    const std::string frame = fresh.Render(rules.View());
+    EXPECT_NE(frame.find("\033(0qqqqqqqqqq\033(Bab\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80" "AB\033(0qqqqqqqq\033(B"),
+              std::string::npos)
+        << frame;
 }
 
 }  // namespace
