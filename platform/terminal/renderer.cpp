@@ -157,7 +157,13 @@ FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool 
 int ForegroundSgr(int cga) { return ((cga & 8) ? Sgr::BrightForeground : Sgr::Foreground) + AnsiIndex(cga & 7); }
 int BackgroundSgr(int cga) { return Sgr::Background + AnsiIndex(cga & 7); }
 
-FrameRenderer::FrameRenderer(const TerminalDescription& description) : description_(description) {}
+FrameRenderer::FrameRenderer(const TerminalDescription& description) : description_(description) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        glyphs_[b] = Cp437Utf8(byte);
+        if (description_.lineDrawingInUtf8) exactLine_[b] = Cp437ExactLineDrawing(byte, description_.lineDrawing);
+    }
+}
 
 void FrameRenderer::Invalidate() {
     valid_ = false;
@@ -222,7 +228,24 @@ FrameRenderer::Pen FrameRenderer::PenFor(const Look& look) const {
     return pen;
 }
 
-bool FrameRenderer::PenMatches(const Look& look) const { return penKnown_ && PenFor(look) == pen_; }
+// PenFor(look) == pen_, without building the pen: every cell of every
+// frame asks.
+bool FrameRenderer::PenMatches(const Look& look) const {
+    if (!penKnown_) return false;
+    const bool blank = look.character == ' ';
+    if (colour_) {
+        if (look.foreground != AnyColour) {
+            if (description_.bright == BrightSpelling::BoldAttribute) {
+                if (pen_.foreground != ForegroundSgr(look.foreground & 7) || pen_.bold != ((look.foreground & 8) != 0))
+                    return false;
+            } else if (pen_.foreground != ForegroundSgr(look.foreground)) {
+                return false;
+            }
+        }
+        return pen_.background == BackgroundSgr(look.background) && (blank || pen_.blink == look.blink);
+    }
+    return (blank || pen_.bold == look.bold) && pen_.underline == look.underline && pen_.reverse == look.reverse;
+}
 
 // Only the parameters that change; a terminal without the SGRs that turn
 // one attribute off gets SGR 0, and what should stay is set again.
@@ -276,7 +299,7 @@ void FrameRenderer::ShiftLineDrawing(bool on, std::string& out) {
 int FrameRenderer::LineDrawingRun(int i) const {
     int n = 0;
     for (int j = i; j < CellCount && (j == i || j % ScreenWidth != 0); ++j, ++n)
-        if (shown_[j] == wanted_[j] || Cp437ExactLineDrawing(wanted_[j].character, description_.lineDrawing) == 0) break;
+        if (shown_[j] == wanted_[j] || exactLine_[wanted_[j].character] == 0) break;
     return n;
 }
 
@@ -290,23 +313,26 @@ void FrameRenderer::AppendGlyph(int i, std::uint8_t character, std::string& out)
         out.push_back(line != 0 ? line : ascii);
         return;
     }
-    if (description_.glyphs == GlyphSet::Utf8 && description_.lineDrawingInUtf8) {
+    if (description_.glyphs != GlyphSet::Utf8) {
+        platform::terminal::AppendGlyph(description_.glyphs, character, out);
+        return;
+    }
+    if (const char line = exactLine_[character]) {
         // One byte a cell instead of three pays for the shift in and out
         // from four cells on.
         constexpr int ShortestLineDrawingRun = 4;
-        const char line = Cp437ExactLineDrawing(character, description_.lineDrawing);
-        if (line != 0 && (lineDrawing_ || LineDrawingRun(i) >= ShortestLineDrawingRun)) {
+        if (lineDrawing_ || LineDrawingRun(i) >= ShortestLineDrawingRun) {
             ShiftLineDrawing(true, out);
             out.push_back(line);
             return;
         }
-        if (character >= '_' || character < ' ' || character == 0x7F) ShiftLineDrawing(false, out);
     }
-    platform::terminal::AppendGlyph(description_.glyphs, character, out);
+    if (lineDrawing_ && (character >= '_' || character < ' ' || character == 0x7F)) ShiftLineDrawing(false, out);
+    out += glyphs_[character];
 }
 
 std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {
-    if (lineDrawing_ && Cp437ExactLineDrawing(character, description_.lineDrawing) != 0) return 1;
+    if (lineDrawing_ && exactLine_[character] != 0) return 1;
     // A telnet link doubles the byte that is its command byte.
     if (description_.telnet && description_.glyphs == GlyphSet::Cp437 && Cp437SafeByte(character) == TelnetIac) return 2;
     return GlyphBytes(description_.glyphs, character);
@@ -468,15 +494,15 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
         if (shown_[i] == wanted_[i]) continue;
         const int column = i % ScreenWidth + 1;
         const int row = i / ScreenWidth + 1;
-        const bool byWrap = ReachCell(i, column, row, out);
-        if (!byWrap) {
+        const bool byWrap = !Here(column, row) && ReachCell(i, column, row, out);
+        if (!byWrap && wanted_[i].character == ' ' && description_.eraseChars) {
             if (const int erased = EraseRun(i, column, row, now, placeCursor, out)) {
                 i += erased - 1;
                 continue;
             }
         }
         WriteCell(column, row, wanted_[i], out);
-        i += RepeatRun(i, column, out);
+        if (repeat_) i += RepeatRun(i, column, out);
     }
     // Between frames the terminal's G0 is ASCII again, for whatever else
     // reaches it (the size notice, the restore, the shell).

@@ -120,6 +120,11 @@ private:
     void AfterLastColumn(int row);
 
     TerminalDescription description_;
+    // Every byte's glyph as the description spells it, and its line-drawing
+    // character where that draws it exactly (0 elsewhere): looked up for
+    // every cell written.
+    std::array<std::string_view, 256> glyphs_{};
+    std::array<char, 256> exactLine_{};
     bool valid_ = false;
     bool repeat_ = false;
     // What the last frame was made from. A wait that finds the PC screen
