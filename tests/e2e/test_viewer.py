@@ -35,10 +35,10 @@ def parse_screen(text, rows=25, cols=80):
     """tmux capture-pane -e output as rows of (char, fg, bg) cells."""
     screen = []
     fg, bg, bold = 7, 0, False
+    line_drawing = False  # and the line-drawing set too
     for line in text.split("\n")[:rows]:
         cells = []
         pos = 0
-        line_drawing = False
         while pos < len(line):
             if line[pos] in "\x0e\x0f":  # the line-drawing set, as tmux captures it
                 line_drawing = line[pos] == "\x0e"

@@ -96,10 +96,10 @@ def parse_capture(text, width=80, height=25):
     """capture-pane -p -e output -> rows of Cells (missing cells are default blanks)."""
     rows = []
     pen = Cell()  # tmux carries the attributes over from one line to the next
+    line_drawing = False  # and the line-drawing set too
     for line in text.split("\n")[:height]:
         row = []
         pos = 0
-        line_drawing = False
         while pos < len(line):
             m = _SGR.match(line, pos)
             if m:
