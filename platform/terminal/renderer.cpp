@@ -182,13 +182,13 @@ void FrameRenderer::ForgetCursorAndPen() {
 void FrameRenderer::ClearAll(bool colour, std::string& out) {
     colour_ = colour;
     // Black around the 80 x 25 screen on a larger terminal.
-    out += Spelling(Control::AttributesReset);
+    out += ControlSequenceIntroducer;
+    AppendNumber(Sgr::Reset, out);
     if (colour) {
-        out.erase(out.size() - 1);
         out += ParameterSeparator;
         AppendNumber(BackgroundSgr(0), out);
-        out += static_cast<char>(Final::Graphics);
     }
+    out += static_cast<char>(Final::Graphics);
     out += Spelling(Control::ClearScreen);
     if (description_.autoWrapOff) out += Spelling(Control::AutoWrapOff);
     penKnown_ = true;

@@ -34,9 +34,6 @@ std::optional<TerminfoEntry> ReadTerminfo(const char* term) {
     entry.eraseChars = StringOf(erase_chars);
     entry.repeatChar = StringOf(repeat_char);
     entry.acsChars = StringOf(acs_chars);
-    entry.enterBold = StringOf(enter_bold_mode);
-    entry.enterUnderline = StringOf(enter_underline_mode);
-    entry.enterReverse = StringOf(enter_reverse_mode);
     entry.keyMouse = StringOf(key_mouse);
     // The entry is read once; the library's copy is not needed again.
     del_curterm(cur_term);

@@ -23,9 +23,6 @@ struct TerminfoEntry {
     std::string eraseChars;     // ech
     std::string repeatChar;     // rep
     std::string acsChars;       // acsc
-    std::string enterBold;      // bold
-    std::string enterUnderline; // smul
-    std::string enterReverse;   // rev
     std::string keyMouse;       // kmous
 };
 
