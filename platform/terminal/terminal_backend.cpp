@@ -233,7 +233,7 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
                 lastTick_ = std::chrono::steady_clock::now();
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 inputEnded_ = true;
-                decoder_.Timeout(EscapeTimeoutMs);  // what was held is all there will be
+                decoder_.Timeout(decoder_.WaitMs());  // what was held is all there will be
             }
         } else if (ready < 0 && errno != EINTR) {
             inputEnded_ = true;
