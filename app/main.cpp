@@ -4,6 +4,6 @@
 #include "platform/terminal/terminal_backend.h"
 
 int main(int argc, char** argv) {
-    platform::terminal::InstallTerminalBackend();
+    platform::terminal::InstallTerminalBackend(argc, argv);
     app::RunViewer(argc, argv);
 }

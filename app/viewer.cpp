@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/door_notices.h"
 #include "app/entry_screen.h"
 #include "app/help_window.h"
 #include "app/pick_dialog.h"
@@ -123,6 +124,7 @@ void RunKeyLoop() {
 
 void RunViewer(int argc, const char* const* argv) {
     platform::SetCommandLine(argc, argv);
+    InstallDoorNotices();
     StartFacilities();
     StartViewer();
     RunKeyLoop();

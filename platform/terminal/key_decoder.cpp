@@ -277,7 +277,7 @@ TableResult MatchTable(std::string_view s, std::size_t& length, Stroke& stroke) 
 
 struct Match {
     std::size_t consumed = 0;  // 0: more bytes are needed
-    std::variant<std::monostate, Stroke, MouseEvent> what;
+    std::variant<std::monostate, Stroke, MouseEvent, CursorReport> what;
 };
 
 constexpr Match NeedMore{};
@@ -416,13 +416,39 @@ struct Context {
     bool timedOut = false;
     bool cp437 = false;
     std::size_t gapAt = 0;
+    bool cursorReport = false;
 };
+
+// CSI row ; column R, when one is expected. Nothing when s is something else.
+std::optional<Match> CursorPositionReport(std::string_view s, bool timedOut) {
+    int values[2] = {0, 0};
+    int index = 0;
+    bool digits = false;
+    for (std::size_t i = 2; i < s.size() && i < 16; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            values[index] = values[index] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';' && index == 0 && digits) {
+            index = 1;
+            digits = false;
+        } else if (c == 'R' && index == 1 && digits) {
+            return Match{i + 1, CursorReport{values[0], values[1]}};
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (s.size() >= 16 || timedOut) return std::nullopt;
+    return NeedMore;
+}
 
 Match EscapeAlone() { return {1, NamedStroke(Named::Escape)}; }
 
 Match DecodeAt(std::string_view s, const Context& c) {
     if (s[0] != Esc) return DecodeCharacter(s, c.timedOut, c.cp437);
     if (s.size() == 1) return c.timedOut ? EscapeAlone() : NeedMore;
+    if (c.cursorReport && s[1] == '[')
+        if (auto report = CursorPositionReport(s, c.timedOut)) return *report;
 
     std::size_t length = 0;
     Stroke stroke;
@@ -553,7 +579,7 @@ void KeyDecoder::Decode(bool timedOut) {
         const std::size_t left = all.size() - pos;
         const bool overlong = left > MaxHeldBytes;
         const std::string_view view = all.substr(pos, MaxHeldBytes + 1);
-        const Context context{timedOut && !overlong, cp437_, gapAt_ > pos ? gapAt_ - pos : 0};
+        const Context context{timedOut && !overlong, cp437_, gapAt_ > pos ? gapAt_ - pos : 0, cursorReport_};
         const Match m = DecodeAt(view, context);
         if (m.consumed == 0) {
             if (!overlong) break;
@@ -572,6 +598,9 @@ void KeyDecoder::Decode(bool timedOut) {
             if (auto key = ToPcKey(*stroke)) decoded_.push_back(*key);
         } else if (const auto* mouse = std::get_if<MouseEvent>(&m.what)) {
             decoded_.push_back(*mouse);
+        } else if (const auto* report = std::get_if<CursorReport>(&m.what)) {
+            decoded_.push_back(*report);
+            cursorReport_ = false;
         }
     }
     buffer_.erase(0, pos);

@@ -49,7 +49,13 @@ inline constexpr int TypedGapMs = 10;
 // The longest unfinished sequence held while its end is awaited.
 inline constexpr std::size_t MaxHeldBytes = 256;
 
-using DecodedInput = std::variant<PcKey, MouseEvent>;
+// The answer to a cursor-position request (CSI 6 n), asked for with
+// ExpectCursorReport: how a link that cannot say its size is measured.
+struct CursorReport {
+    int row = 0, column = 0;
+};
+
+using DecodedInput = std::variant<PcKey, MouseEvent, CursorReport>;
 
 class KeyDecoder {
 public:
@@ -75,6 +81,10 @@ public:
     // that passes meanwhile through Timeout as well.
     bool AwaitingLineEnd() const { return afterReturn_; }
 
+    // The next CSI row ; column R is a cursor-position report, not the key
+    // it would otherwise be (CSI 1 ; 5 R is also Ctrl+F3).
+    void ExpectCursorReport() { cursorReport_ = true; }
+
     // Everything decoded so far, oldest first; clears the list.
     std::vector<DecodedInput> TakeDecoded();
 
@@ -86,6 +96,7 @@ private:
 
     bool cp437_;
     int waitMs_;
+    bool cursorReport_ = false;
     bool afterReturn_ = false;
     int sinceReturnMs_ = 0;
     Discard discard_ = Discard::None;

@@ -41,6 +41,9 @@ class Door:
                 return
             self.received += data
             self.screen.feed(data)
+            if self.screen.replies:
+                self.link.sendall(self.screen.replies)
+                self.screen.replies = b""
 
     def wait_for(self, condition, what, seconds=10):
         end = time.monotonic() + seconds

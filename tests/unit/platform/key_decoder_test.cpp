@@ -27,6 +27,8 @@ std::string Describe(const std::vector<DecodedInput>& items) {
         if (!out.empty()) out += ' ';
         if (const auto* key = std::get_if<PcKey>(&item)) {
             out += std::to_string(key->character) + ":" + std::to_string(key->scan);
+        } else if (const auto* report = std::get_if<platform::terminal::CursorReport>(&item)) {
+            out += "R" + std::to_string(report->row) + "," + std::to_string(report->column);
         } else {
             const auto& m = std::get<MouseEvent>(item);
             static const char* actions[] = {"press", "release", "motion", "wheelup", "wheeldown"};
@@ -461,6 +463,20 @@ TEST(KeyDecoder, TheSequenceWaitIsASetting) {
     local.Timeout(80);
     local.Add("[U");
     EXPECT_EQ(Describe(local.TakeDecoded()), "27:1 91:26 85:22") << "a local terminal waits 50 ms";
+}
+
+// A link that cannot say its size is asked for the cursor's place in the
+// far corner; the answer is a report only when one was asked for, and
+// keys around it decode as ever.
+TEST(KeyDecoder, CursorReportOnlyWhenAsked) {
+    KeyDecoder asked(TerminalCharset::Cp437);
+    asked.ExpectCursorReport();
+    asked.Add("a\033[24;");
+    asked.Add("80Rb\033[1;5R");
+    EXPECT_EQ(Describe(asked.TakeDecoded()), "97:30 R24,80 98:48 0:96") << "one report, then Ctrl+F3 again";
+    KeyDecoder unasked;
+    unasked.Add("\033[1;5R\033[24;80R");
+    EXPECT_EQ(Describe(unasked.TakeDecoded()), "0:96");
 }
 
 }  // namespace
