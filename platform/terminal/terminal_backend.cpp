@@ -201,7 +201,11 @@ void TerminalBackend::ReadSize() {
 }
 
 void TerminalBackend::SizeChanged() {
+    const int columns = columns_, rows = rows_;
     ReadSize();
+    // A link that reports the size it was already taken to have (NAWS on
+    // every resize of a window that still fits) needs no new frame.
+    if (columns == columns_ && rows == rows_ && fullScreen_ && noticeShown_ == !Fits()) return;
     renderer_.Invalidate();
     noticeShown_ = false;
 }
@@ -291,6 +295,7 @@ bool TerminalBackend::Deliver() {
             if (!linkSizeFromTelnet_ && report->row > 0 && report->column > 0) {
                 linkSize_ = WindowSize{report->column, report->row};
                 SizeChanged();
+                Present();
             }
             continue;
         }
@@ -299,6 +304,7 @@ bool TerminalBackend::Deliver() {
             // The key that takes the warning away does nothing else.
             idleWarningShown_ = false;
             if (IdleWarningHook) IdleWarningHook(false, 0);
+            Present();
             continue;
         }
         const auto* key = std::get_if<PcKey>(&item);
@@ -522,6 +528,8 @@ void TerminalBackend::EnterFullScreen() {
 void TerminalBackend::Exit(int code) {
     exiting_ = true;
     Present(true);
+    // A link that takes nothing more would hold the restore's write for ever.
+    if (linkLost_) SetRestoreOutput(out_, false);
     RestoreTerminal();
     exited_ = true;
     WriteLog(code);

@@ -58,6 +58,12 @@ class BbsTerminal:
                 out += bytes([c.byte, c.fg | c.bg << 4 | (0x80 if c.blink else 0)])
         return bytes(out)
 
+    def shown(self):
+        """Each cell as the caller sees it: its byte, its background, and its
+        foreground only where a glyph shows it (a blank's foreground is
+        whatever the pen had)."""
+        return [[(c.byte, c.bg, None if c.byte == 0x20 else (c.fg, c.blink)) for c in row] for row in self.cells]
+
     def find(self, data):
         for row in range(1, self.height + 1):
             at = self.text(1, row, self.width).find(data)
