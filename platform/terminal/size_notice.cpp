@@ -15,8 +15,8 @@ std::vector<std::string> SizeNoticeLines(int columns, int rows, SizeOffer offer)
     std::string text = "Please make the terminal at least " + std::to_string(ScreenWidth) + " x " +
                        std::to_string(ScreenHeight) + " (it is " + std::to_string(columns) + " x " +
                        std::to_string(rows) + ").";
-    if (offer == SizeOffer::WholeScreen) text += " Enter: go on at 80 x 25.";
-    if (offer == SizeOffer::RowLeftOut) text += " Enter: go on without row " + std::to_string(LeftOutRow) + ".";
+    if (offer == SizeOffer::WholeScreen) text += " Enter: go on anyway.";
+    if (offer == SizeOffer::RowLeftOut) text += " Enter: omit row " + std::to_string(LeftOutRow) + ".";
     const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
     std::vector<std::string> lines;
     std::size_t at = 0;

@@ -112,7 +112,7 @@ class DoorTest(unittest.TestCase):
         door.send(b"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0")
         door.wait_for(lambda s: s.find(b"Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: go on")
                       is not None, "the size notice")
-        self.assertTrue(door.screen.text(1, 2, 20).strip().endswith(b"25."), "wrapped onto the next line")
+        self.assertIsNotNone(door.screen.find(b"(it is 80 x 24). Enter: go on anyway."), "on the notice's one line")
         door.send(b"\x1b[B")  # not acted on while the notice hides the screen
         door.pump(0.3)
         door.send(b"\r\0")

@@ -26,15 +26,15 @@ TEST(SizeNotice, FitsAnyWidthAndOffersWhatEnterDoes) {
     const Case cases[] = {
         {40, 20, false, SizeOffer::None, "Please make the terminal at least 80 x 25 (it is 40 x 20)."},
         {80, 24, false, SizeOffer::RowLeftOut,
-         "Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: go on without row 24."},
+         "Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: omit row 24."},
         {132, 24, false, SizeOffer::RowLeftOut,
-         "Please make the terminal at least 80 x 25 (it is 132 x 24). Enter: go on without row 24."},
+         "Please make the terminal at least 80 x 25 (it is 132 x 24). Enter: omit row 24."},
         {79, 24, false, SizeOffer::None, "Please make the terminal at least 80 x 25 (it is 79 x 24)."},
         {80, 23, false, SizeOffer::None, "Please make the terminal at least 80 x 25 (it is 80 x 23)."},
         {80, 24, true, SizeOffer::WholeScreen,
-         "Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: go on at 80 x 25."},
+         "Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: go on anyway."},
         {20, 10, true, SizeOffer::WholeScreen,
-         "Please make the terminal at least 80 x 25 (it is 20 x 10). Enter: go on at 80 x 25."},
+         "Please make the terminal at least 80 x 25 (it is 20 x 10). Enter: go on anyway."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SizeOfferFor(c.columns, c.rows, c.caller), c.offer) << c.text;
