@@ -175,24 +175,27 @@ DoorSetup SetUpDoor(int argc, const char* const* argv) {
     const std::string dropPath = DropFilePath(argc, argv);
     if (!dropPath.empty()) drop = ReadDropFile(dropPath);
 
+    // A port to connect to is the link even when the drop file names a
+    // socket: a BBS that bridges a door through its own port (ENiGMA's
+    // socket doors) writes a handle that is not the door's.
     const char* connect = std::getenv("TALQUIRE_CONNECT");
-    if (drop && drop->link == DropFileLink::Socket) {
+    if (connect && *connect) {
+        setup.inputFd = setup.outputFd = ConnectTo(connect);
+        setup.caller = true;
+    } else if (drop && drop->link == DropFileLink::Socket) {
         struct stat info;
         if (drop->handle < 0 || fstat(drop->handle, &info) != 0 || !S_ISSOCK(info.st_mode))
             Fail(1, Printable(dropPath) + ": line 2: handle " + std::to_string(drop->handle) + " is not an open socket");
         setup.inputFd = setup.outputFd = drop->handle;
         setup.caller = true;
         setup.telnet = true;
-    } else if (connect && *connect) {
-        setup.inputFd = setup.outputFd = ConnectTo(connect);
-        setup.caller = true;
     }
     if (drop && drop->link == DropFileLink::Stdio) setup.caller = true;
     // A link on standard I/O, or a pty a BBS runs the door on: a BBS
     // terminal is a caller's.
     if (!isatty(setup.outputFd) && setup.charset.named) setup.caller = true;
     if (setup.charset.named && setup.charset.charset == TerminalCharset::Cp437) setup.caller = true;
-    if (drop && drop->link == DropFileLink::Local) setup.caller = false;
+    if (drop && drop->link == DropFileLink::Local && !(connect && *connect)) setup.caller = false;
     setup.telnet = setup.telnet || envTelnet;
     // The caller's terminal, not the sysop's, decides the bytes: BBS
     // terminals draw CP437.

@@ -168,7 +168,10 @@ class DoorSessionTest(unittest.TestCase):
         listener.listen(1)
         self.addCleanup(listener.close)
         port = listener.getsockname()[1]
-        door = self.start(env={"TALQUIRE_CONNECT": "127.0.0.1:%d" % port}, mode="stdio")
+        # The port wins over a drop file's socket handle (a BBS bridging
+        # through its own port writes one that is not the door's).
+        path = self.drop_file(door32(handle="57"))
+        door = self.start("-D", path, env={"TALQUIRE_CONNECT": "127.0.0.1:%d" % port}, mode="stdio")
         listener.settimeout(10)
         caller, _ = listener.accept()
         door.link.close()
@@ -177,6 +180,7 @@ class DoorSessionTest(unittest.TestCase):
         door.send(b"\x1b")
         self.assertEqual(door.wait_for_exit(), 0)
         self.assertEqual(door.screen.faults, [])
+        self.assertIn('node=7 caller="Ada Lovelace"', self.log_lines()[0])
 
         # Nobody listening: a clear error and exit 1.
         listener.close()
