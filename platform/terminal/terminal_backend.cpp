@@ -122,8 +122,9 @@ TerminalBackend::~TerminalBackend() {
 // blocks (a socket is sent to without waiting, anything else is made
 // non-blocking for the one write), so a caller who stops reading cannot
 // hold the program in a write.
-std::size_t TerminalBackend::WriteSome(const char* data, std::size_t length, bool& wouldBlock) {
+std::size_t TerminalBackend::WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed) {
     wouldBlock = false;
+    failed = false;
     ssize_t n;
     if (!setup_.caller) {
         n = write(out_, data, length);
@@ -138,11 +139,16 @@ std::size_t TerminalBackend::WriteSome(const char* data, std::size_t length, boo
         errno = saved;
     }
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EAGAIN || errno == EWOULDBLOCK) wouldBlock = true;
-    else if (errno != EINTR) {
-        // Nobody to show it to: the caller hung up.
-        linkLost_ = true;
-        if (!endedHow_) endedHow_ = "hangup";
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wouldBlock = true;
+    } else if (errno != EINTR) {
+        // Nobody to show it to. A caller who hung up ends the session; a
+        // local terminal's end is seen on its input, as ever.
+        failed = true;
+        if (setup_.caller) {
+            linkLost_ = true;
+            if (!endedHow_) endedHow_ = "hangup";
+        }
     }
     return 0;
 }
@@ -153,14 +159,15 @@ void TerminalBackend::Flush() {
     std::size_t left = output_.size();
     auto progress = Clock::now();
     while (left > 0 && !linkLost_) {
-        bool wouldBlock = false;
-        const std::size_t n = WriteSome(data, left, wouldBlock);
+        bool wouldBlock = false, failed = false;
+        const std::size_t n = WriteSome(data, left, wouldBlock, failed);
         if (n > 0) {
             data += n;
             left -= n;
             progress = Clock::now();
             continue;
         }
+        if (failed) break;
         if (!wouldBlock) continue;
         // A BBS may hand over its socket non-blocking, and a caller's link
         // may be full for a while: wait until it takes more rather than lose

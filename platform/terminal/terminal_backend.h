@@ -57,7 +57,7 @@ private:
     void Present(bool last = false);
     void PresentSizeNotice();
     void Flush();
-    std::size_t WriteSome(const char* data, std::size_t length, bool& stalled);
+    std::size_t WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed);
     void TakeSignals();
     void ReadSize();
     void SizeChanged();
