@@ -60,13 +60,29 @@ class SizeNoticeTest(unittest.TestCase):
         lines = [line.rstrip() for line in screen.splitlines() if line.strip()]
         self.assertEqual(" ".join(lines), "Please make the terminal at least 80 x 25 (it is 40 x 20).")
         self.assertTrue(all(len(line) <= 40 for line in lines), lines)
-        # What the notice hides is not acted on.
+        # What the notice hides is not acted on: keys, nor a click in the
+        # pick list it covers.
         s.send_keys("PageDown", "End")
         s.settled_screen()
         self.resize(s, 80, 25)
         s.wait_for_text("BBS 01 of 03")
+        s.send_keys("F3")
+        s.wait_for_text("Select A BBS")
+        pick_list = as_seen(s.cells())
         self.resize(s, 40, 20)
         s.wait_for_text("(it is 40 x 20)")
+        s.click(30, 8)
+        s.click(30, 8, "right")
+        s.settled_screen()
+        self.resize(s, 80, 25)
+        s.wait_for_text("Select A BBS")
+        s.settled_screen()
+        self.assertEqual(as_seen(s.cells()), pick_list, "the pick list acted on a hidden click")
+        s.send_keys("Escape")
+        s.wait_for_text("BBS 01 of 03")
+        # A notice shorter than its line: the shell's line after Esc is its own.
+        self.resize(s, 79, 24)
+        s.wait_for_text("(it is 79 x 24)")
         s.send_keys("Escape")
         screen = s.wait_for_text("[exit 0]")
         self.assertIn("[exit 0]", [line.rstrip() for line in screen.splitlines()], "glued to the notice:\n" + screen)
