@@ -207,12 +207,13 @@ void TerminalBackend::ReadSize() {
     offer_ = SizeOfferFor(columns_, rows_, setup_.caller);
 }
 
-void TerminalBackend::SizeChanged() {
+void TerminalBackend::SizeChanged(bool reported) {
     const int columns = columns_, rows = rows_;
     ReadSize();
     // A link that reports the size it was already taken to have (NAWS on
-    // every resize of a window that still fits) needs no new frame.
-    if (columns == columns_ && rows == rows_ && fullScreen_ && noticeShown_ == !Fits()) return;
+    // every resize of a window that still fits) needs no new frame; a
+    // SIGWINCH repaints whatever it says.
+    if (reported && columns == columns_ && rows == rows_ && fullScreen_ && noticeShown_ == !Fits()) return;
     renderer_.Invalidate();
     noticeShown_ = false;
 }
@@ -233,7 +234,7 @@ void TerminalBackend::TakeSignals() {
             noticeShown_ = false;
         }
     }
-    if (notes.resized) SizeChanged();
+    if (notes.resized) SizeChanged(false);
 }
 
 void TerminalBackend::SetMouseReporting(bool on) {
@@ -301,7 +302,7 @@ bool TerminalBackend::Deliver() {
             // The link's size, unless the caller's telnet client said it.
             if (!linkSizeFromTelnet_ && report->row > 0 && report->column > 0) {
                 linkSize_ = WindowSize{report->column, report->row};
-                SizeChanged();
+                SizeChanged(true);
                 Present();
             }
             continue;
@@ -438,7 +439,7 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
                     if (const auto size = telnet_.TakeWindowSize()) {
                         linkSize_ = size;
                         linkSizeFromTelnet_ = true;
-                        SizeChanged();
+                        SizeChanged(true);
                         Present();
                     }
                 } else {

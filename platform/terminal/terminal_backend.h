@@ -60,7 +60,7 @@ private:
     std::size_t WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed);
     void TakeSignals();
     void ReadSize();
-    void SizeChanged();
+    void SizeChanged(bool reported);
     void SetMouseReporting(bool on);
     bool Deliver();
     bool Fits() const;

@@ -4,7 +4,10 @@ socket pair standing in for the caller's connection (no terminal, no size
 to ask for), TALQUIRE_CHARSET=cp437. What it sends is fed to a model of a
 BBS terminal, which must see the state menu drawn in CP437 bytes on an
 80 x 25 screen with nothing it does not understand; keys as SyncTERM sends
-them work, and Esc ends the run with exit code 0 and auto-wrap given back."""
+them work, and Esc ends the run with exit code 0 and auto-wrap given back.
+Telnet commands are no keys and a window-size report gives the size; a
+caller on an 80 x 24 pty goes on with Enter; a link without a size is asked
+for it."""
 
 import os
 import shutil
