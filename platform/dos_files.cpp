@@ -3,6 +3,7 @@
 // call here can change a file.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +27,9 @@ enum class Access : unsigned { Read = 0, Write = 1, ReadWrite = 2 };
 constexpr unsigned AccessBits = 0x07;
 
 // Another node that opened the file refusing readers would have the whole
-// file locked for writing. Locks on ranges are the ordinary record locking
-// of the host's nodes and do not stop an open.
+// file locked for writing: with fcntl, or with an exclusive flock(). Locks
+// on ranges are the ordinary record locking of the host's nodes and do not
+// stop an open.
 bool HeldAgainstReaders(int handle, off_t size) {
     struct flock probe {};
     probe.l_type = F_RDLCK;
@@ -41,8 +43,15 @@ bool HeldAgainstReaders(int handle, off_t size) {
     const int query = F_GETLK;
 #endif
     // A file system without locks holds nothing against anyone.
-    if (fcntl(handle, query, &probe) != 0) return false;
-    return probe.l_type == F_WRLCK && probe.l_start == 0 && (probe.l_len == 0 || probe.l_len >= size);
+    if (fcntl(handle, query, &probe) == 0 && probe.l_type == F_WRLCK && probe.l_start == 0 &&
+        (probe.l_len == 0 || probe.l_len >= size))
+        return true;
+    // flock() locks are a second kind that fcntl cannot see, and the only
+    // way to ask about one is to try a shared lock of our own. It goes again
+    // at once, so the deny-none open never holds a lock against anybody.
+    if (flock(handle, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    flock(handle, LOCK_UN);
+    return false;
 }
 
 // DOS's read-only attribute is the absence of every write bit. Root may

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -333,38 +334,52 @@ TEST_F(HostCheck, ShortHostFilesEndWithRunTimeError100) {
 
 TEST_F(HostCheck, HostFileLockedByAnotherNodeIsWaitedFor) {
     Install();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = open((bbs / "CONSTANT.EZY").c_str(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (fd < 0 || fcntl(fd, F_SETLK, &whole) != 0) _exit(2);
-        if (write(ready[1], "L", 1) != 1) _exit(3);
-        usleep(1'200'000);
-        _exit(0);  // the lock goes with the process
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the child could not lock the file";
-    close(ready[0]);
+    // Programs on Linux lock a whole file either way: a record lock over all
+    // of it, or flock().
+    struct Case {
+        const char* file;
+        bool withFlock;
+    };
+    const Case cases[] = {{"CONSTANT.EZY", false}, {"CONFIG.EZY", true}};
+    std::size_t sleepsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.withFlock ? ", flock" : ", fcntl"));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = open((bbs / c.file).c_str(), O_RDWR);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            if (fd < 0) _exit(2);
+            if (c.withFlock ? flock(fd, LOCK_EX | LOCK_NB) != 0 : fcntl(fd, F_SETLK, &whole) != 0) _exit(2);
+            if (write(ready[1], "L", 1) != 1) _exit(3);
+            usleep(1'200'000);
+            _exit(0);  // the lock goes with the process
+        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the child could not lock the file";
+        close(ready[0]);
 
-    int code;
-    {
-        SleepingBackend sleeping(pc);
-        code = Check();
+        int code;
+        {
+            SleepingBackend sleeping(pc);
+            code = Check();
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(code, Passed) << pc.Lines();
+        EXPECT_EQ(pc.Lines(), "");
+        const std::vector<int> all = pc.Sleeps();
+        const std::vector<int> sleeps(all.begin() + static_cast<std::ptrdiff_t>(sleepsBefore), all.end());
+        sleepsBefore = all.size();
+        EXPECT_GE(sleeps.size(), 2u);
+        EXPECT_LT(sleeps.size(), static_cast<std::size_t>(host::HostFileRetryLimit)) << "opened before giving up";
+        EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](int ms) { return ms == 500; }));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(code, Passed) << pc.Lines();
-    EXPECT_EQ(pc.Lines(), "");
-    const std::vector<int> sleeps = pc.Sleeps();
-    EXPECT_GE(sleeps.size(), 2u);
-    EXPECT_LT(sleeps.size(), static_cast<std::size_t>(host::HostFileRetryLimit)) << "opened before giving up";
-    EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](int ms) { return ms == 500; }));
 }
 
 TEST_F(HostCheck, DirectoryBearingAHostFileNameIsRefusedAfterTheRetryLimit) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,10 +206,14 @@ TEST_F(DosFiles, ClosedFileRefusesEveryOperation) {
     EXPECT_NE(pc.Lines().find("Runtime error 103 at 0001:0005."), std::string::npos) << pc.Lines();
 }
 
+// How the other process locks: a record lock (fcntl, per process or per
+// open file description) or a whole-file flock().
+enum class LockKind { Process, OpenFile, Flock };
+
 // Another process holding a lock on the file until it is told to let go.
 class LockHolder {
 public:
-    LockHolder(const std::string& path, short type, off_t start, off_t length, bool openFileLock) {
+    LockHolder(const std::string& path, short type, off_t start, off_t length, LockKind kind) {
         int ready[2];
         int release[2];
         if (pipe(ready) != 0 || pipe(release) != 0) return;
@@ -222,7 +227,11 @@ public:
             lock.l_whence = SEEK_SET;
             lock.l_start = start;
             lock.l_len = length;
-            const bool locked = handle >= 0 && fcntl(handle, openFileLock ? F_OFD_SETLK : F_SETLK, &lock) == 0;
+            bool locked = false;
+            if (handle >= 0 && kind == LockKind::Flock)
+                locked = flock(handle, (type == F_WRLCK ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+            else if (handle >= 0)
+                locked = fcntl(handle, kind == LockKind::OpenFile ? F_OFD_SETLK : F_SETLK, &lock) == 0;
             const char answer = locked ? 'y' : 'n';
             if (write(ready[1], &answer, 1) != 1) _exit(1);
             char ignored;
@@ -264,19 +273,21 @@ TEST_F(DosFiles, WholeFileWriteLockOfAnotherProcessRefusesTheOpen) {
         short type;
         off_t start;
         off_t length;
-        bool openFileLock;
+        LockKind kind;
         std::uint16_t result;
     };
     const Case cases[] = {
-        {"write lock to the end of any length", F_WRLCK, 0, 0, false, platform::DosAccessDenied},
-        {"write lock, open file description", F_WRLCK, 0, 0, true, platform::DosAccessDenied},
-        {"write lock over the file's size", F_WRLCK, 0, size, false, platform::DosAccessDenied},
-        {"write lock on one record", F_WRLCK, 0, RecordSize, false, platform::DosOk},
-        {"write lock after the start", F_WRLCK, 10, 0, false, platform::DosOk},
-        {"read lock on the whole file", F_RDLCK, 0, 0, false, platform::DosOk},
+        {"write lock to the end of any length", F_WRLCK, 0, 0, LockKind::Process, platform::DosAccessDenied},
+        {"write lock, open file description", F_WRLCK, 0, 0, LockKind::OpenFile, platform::DosAccessDenied},
+        {"write lock over the file's size", F_WRLCK, 0, size, LockKind::Process, platform::DosAccessDenied},
+        {"write lock on one record", F_WRLCK, 0, RecordSize, LockKind::Process, platform::DosOk},
+        {"write lock after the start", F_WRLCK, 10, 0, LockKind::Process, platform::DosOk},
+        {"read lock on the whole file", F_RDLCK, 0, 0, LockKind::Process, platform::DosOk},
+        {"exclusive flock", F_WRLCK, 0, 0, LockKind::Flock, platform::DosAccessDenied},
+        {"shared flock", F_RDLCK, 0, 0, LockKind::Flock, platform::DosOk},
     };
     for (const Case& c : cases) {
-        LockHolder holder(path, c.type, c.start, c.length, c.openFileLock);
+        LockHolder holder(path, c.type, c.start, c.length, c.kind);
         ASSERT_TRUE(holder.Locked()) << c.what;
         EXPECT_EQ(TryOpen(name, 0x40), c.result) << c.what;
         EXPECT_EQ(TryOpen(name, 0x42), c.result) << c.what;
@@ -296,7 +307,9 @@ TEST_F(DosFiles, DenyNoneOpenLeavesTheFileFreeToLock) {
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        return handle >= 0 && fcntl(handle, F_SETLK, &lock) == 0 ? 0 : 1;
+        if (handle < 0 || fcntl(handle, F_SETLK, &lock) != 0) return 1;
+        // The open looked for another's flock() and kept none of its own.
+        return flock(handle, LOCK_EX | LOCK_NB) == 0 ? 0 : 2;
     });
     EXPECT_EQ(status, 0);
     platform::CloseRecordFile(file);
