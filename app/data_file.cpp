@@ -47,4 +47,12 @@ void ReadEntry(std::int16_t index) {
 
 void CloseDataFile() { platform::CloseRecordFile(DataFile); }
 
+void ReopenChangedDataFile() {
+    if (!platform::RecordFileChanged(DataFile)) return;
+    const std::int16_t shown = CurrentRecord;
+    CloseDataFile();
+    OpenDataFile();
+    CurrentRecord = std::min(shown, LastRecord);
+}
+
 }  // namespace app

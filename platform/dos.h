@@ -42,6 +42,11 @@ struct RecordFile {
     CountedString name;          // as assigned, in DOS form
     int handle = -1;             // the Linux descriptor while open
     std::uint32_t recordSize = 0;
+    // The file that was opened and its size then, so that a file replaced
+    // under the name or changed in size can be told.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t openedSize = 0;
 };
 
 void AssignFile(RecordFile& file, const CountedString& name);
@@ -61,6 +66,13 @@ void SeekRecord(RecordFile& file, std::int32_t record);
 std::int32_t RecordCount(RecordFile& file);
 void CloseRecordFile(RecordFile& file);
 bool RecordFileIsOpen(const RecordFile& file);
+
+// Whether the open file's name now names another file (another device or
+// inode: a file put in its place by rename), or the open file's size is no
+// longer what it was at the open. While the name names nothing, the open
+// file is still the file. Nothing here raises a run-time error: a file that
+// cannot be looked at counts as unchanged, and its next read says the rest.
+bool RecordFileChanged(const RecordFile& file);
 
 // Free space of the current drive in bytes, clamped to the signed 32-bit
 // range; -1 when it cannot be determined.

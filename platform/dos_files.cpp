@@ -113,6 +113,9 @@ std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     }
     file.handle = handle;
     file.recordSize = recordSize;
+    file.device = static_cast<std::uint64_t>(info.st_dev);
+    file.inode = static_cast<std::uint64_t>(info.st_ino);
+    file.openedSize = static_cast<std::int64_t>(info.st_size);
     return DosOk;
 }
 
@@ -172,5 +175,17 @@ void CloseRecordFile(RecordFile& file) {
 }
 
 bool RecordFileIsOpen(const RecordFile& file) { return file.handle >= 0; }
+
+bool RecordFileChanged(const RecordFile& file) {
+    if (file.handle < 0) return false;
+    struct stat open {};
+    if (fstat(file.handle, &open) != 0) return false;
+    if (static_cast<std::int64_t>(open.st_size) != file.openedSize) return true;
+    std::string linuxPath;
+    struct stat named {};
+    if (ResolveDosName(file.name, linuxPath) != DosOk || stat(linuxPath.c_str(), &named) != 0) return false;
+    return static_cast<std::uint64_t>(named.st_dev) != file.device ||
+           static_cast<std::uint64_t>(named.st_ino) != file.inode;
+}
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +195,42 @@ TEST_F(DosFiles, ShortReadsEndWithError100) {
         platform::CloseRecordFile(file);
     }
     EXPECT_NE(pc.Lines().find("Runtime error 100 at 0001:0002."), std::string::npos) << pc.Lines();
+}
+
+TEST_F(DosFiles, ChangedFileIsOneReplacedOrOfAnotherSize) {
+    WorkingDirectory here(tmp.Path() + "/bbs");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+    };
+    const auto replace = [](const std::string& bytes) {
+        std::ofstream("wa-bbs.new", std::ios::binary) << bytes;
+        ASSERT_EQ(std::rename("wa-bbs.new", "wa-bbs.dat"), 0);
+    };
+    const Case cases[] = {
+        {"left alone", [] {}, false},
+        {"rewritten in place, same size", [] { std::ofstream("wa-bbs.dat", std::ios::binary) << Records(2, 70); },
+         false},
+        {"grown in place", [] { std::ofstream("wa-bbs.dat", std::ios::app) << Records(1); }, true},
+        {"truncated in place", [] { ASSERT_EQ(truncate("wa-bbs.dat", RecordSize), 0); }, true},
+        {"replaced by rename", [&] { replace(Records(1)); }, true},
+        {"replaced by rename, same size", [&] { replace(Records(2, 70)); }, true},
+        // Until a file bears the name again, the open one is the file.
+        {"removed", [] { ASSERT_EQ(unlink("wa-bbs.dat"), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.File("bbs/wa-bbs.dat", Records(2, 70));
+        platform::FileOpenMode = 0x42;
+        platform::RecordFile file;
+        platform::AssignFile(file, "WA-BBS.DAT");
+        platform::OpenRecordFile(file, RecordSize);
+        c.change();
+        EXPECT_EQ(platform::RecordFileChanged(file), c.changed);
+        EXPECT_EQ(platform::RecordFileChanged(file), c.changed) << "asking changes nothing";
+        platform::CloseRecordFile(file);
+    }
 }
 
 TEST_F(DosFiles, ClosedFileRefusesEveryOperation) {
