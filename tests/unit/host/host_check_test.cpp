@@ -230,6 +230,19 @@ TEST_F(HostCheck, SystemPathComesFromEzyOrTheCurrentDirectory) {
     }
 }
 
+TEST_F(HostCheck, ACaseTwinOfTheCurrentDirectoryIsNotTakenForIt) {
+    // Started in W/data without EZY, beside an empty W/DATA: the upper-cased
+    // current directory is W/DATA spelled exactly, yet it means W/data.
+    const fs::path data = root / "W" / "data";
+    fs::create_directories(data);
+    fs::create_directories(root / "W" / "DATA");
+    WriteFile(data / "CONFIG.EZY", 6144);
+    WriteFile(data / "CONSTANT.EZY", 1609);
+    fs::current_path(data);
+    EXPECT_EQ(Check(), Passed) << pc.Lines();
+    EXPECT_EQ(host::SystemPath, DosName(data) + "\\");
+}
+
 TEST_F(HostCheck, NodeNumberFromTaskAndTheNOption) {
     Install();
     struct Case {

@@ -167,6 +167,35 @@ TEST_F(DosResolve, RelativeNamesStartInTheWorkingDirectory) {
     }
 }
 
+TEST_F(DosResolve, NamesOfTheWorkingDirectoryLeadBackToIt) {
+    // Twins differing only in case: the working directory is one of them,
+    // and its upper-case DOS name, spelled exactly, is the other.
+    tmp.File("Twin/data/CONSTANT.EZY", "here");
+    tmp.Directory("Twin/DATA");
+    tmp.Directory("twin/DATA");
+    tmp.File("twin/data/CONSTANT.EZY", "elsewhere");
+    WorkingDirectory here(tmp.Path() + "/Twin/data");
+    const std::string current = platform::CurrentDirectory();
+    const ResolveCase cases[] = {
+        {"\\CONSTANT.EZY", platform::DosOk, "/Twin/data/CONSTANT.EZY"},
+        {"\\", platform::DosOk, "/Twin/data/"},
+        {"", platform::DosOk, "/Twin/data"},
+        // Past the working directory's own path the exact spelling wins again.
+        {"\\..\\DATA\\", platform::DosOk, "/Twin/data/../DATA/"},
+    };
+    for (const ResolveCase& c : cases) {
+        const std::string name = current + c.name;
+        std::string linuxPath;
+        EXPECT_EQ(platform::ResolveDosName(name, linuxPath), c.code) << name;
+        EXPECT_EQ(linuxPath, tmp.Path() + c.linuxPath) << name;
+    }
+    // DOS has one spelling of a name: every spelling of the working
+    // directory's is the working directory.
+    std::string linuxPath;
+    ASSERT_EQ(platform::ResolveDosName(DosName(tmp.Path()) + "\\twin\\data\\", linuxPath), platform::DosOk);
+    EXPECT_EQ(linuxPath, tmp.Path() + "/Twin/data/");
+}
+
 TEST_F(DosResolve, AbsoluteRootAndNamesBeyondDosLength) {
     std::string linuxPath;
     ASSERT_EQ(platform::ResolveDosName("C:\\", linuxPath), platform::DosOk);
