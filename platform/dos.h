@@ -78,7 +78,8 @@ bool RecordFileChanged(const RecordFile& file);
 // range; -1 when it cannot be determined.
 std::int32_t DiskFree();
 
-// An environment variable (name upper-cased, value cut to 255; empty when unset).
+// An environment variable (name upper-cased; empty when unset). The value
+// comes whole, even past DOS's 255 characters, for the caller to judge.
 CountedString GetEnv(const CountedString& name);
 
 // The current directory of drive C: as C:\HOME\USER, no trailing backslash
@@ -99,7 +100,8 @@ CountedString FullPath(const CountedString& path);
 // on success, the Linux path.
 std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath);
 
-// The command line: ParamStr(0) is the program's own full Linux path.
+// The command line: ParamStr(0) is the program's own full Linux path, whole;
+// the arguments are cut to 255 characters.
 void SetCommandLine(int argc, const char* const* argv);
 int ParamCount();
 CountedString ParamStr(int index);

@@ -243,6 +243,46 @@ TEST_F(HostCheck, ACaseTwinOfTheCurrentDirectoryIsNotTakenForIt) {
     EXPECT_EQ(host::SystemPath, DosName(data) + "\\");
 }
 
+TEST_F(HostCheck, PathsLongerThanDosAllowsAreRefusedByName) {
+    // Real directories, so that a cut path would name something else.
+    const fs::path deep = bbs / std::string(100, 'd') / std::string(100, 'e') / std::string(60, 'f');
+    const fs::path edge = bbs / std::string(100, 'd') / std::string(100, 'e');
+    fs::path fits = bbs;
+    while (DosName(fits).size() + 1 + 12 < 256) fits /= "g";  // its CONSTANT.EZY just over 255
+    for (const fs::path& dir : {deep, edge, fits}) {
+        fs::create_directories(dir);
+        WriteFile(dir / "CONFIG.EZY", 6144);
+        WriteFile(dir / "CONSTANT.EZY", 1609);
+    }
+    const std::string limit = "\xFE Path longer than 255 characters: ";
+    struct Case {
+        const char* what;
+        std::optional<std::string> ezy;
+        fs::path cwd;
+        std::string named;
+    };
+    const Case cases[] = {
+        // No room is left for the backslash.
+        {"EZY", DosName(deep), run, DosName(deep)},
+        {"the current directory", std::nullopt, deep, DosName(deep)},
+        {"CONSTANT.EZY in EZY", DosName(fits), run, DosName(fits) + "\\CONSTANT.EZY"},
+    };
+    ASSERT_GT(DosName(deep).size(), 255u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ezy) environment["EZY"] = *c.ezy; else environment.erase("EZY");
+        fs::current_path(c.cwd);
+        const std::size_t before = pc.Lines().size();
+        EXPECT_EQ(Check(), 1);
+        EXPECT_EQ(pc.Lines().substr(before), limit + c.named + "\r\n");
+    }
+    // Up to the limit a long path works.
+    environment["EZY"] = DosName(edge);
+    fs::current_path(run);
+    ASSERT_LE(DosName(edge).size() + 1 + 12, 255u);
+    EXPECT_EQ(Check(), Passed);
+}
+
 TEST_F(HostCheck, NodeNumberFromTaskAndTheNOption) {
     Install();
     struct Case {
