@@ -19,7 +19,7 @@ using platform::CountedString;
 
 CountedString SystemPath;
 std::uint8_t NodeNumber = 1;
-std::uint16_t FileExistsError = platform::DosOk;
+platform::DosError FileExistsError = platform::DosError::Ok;
 
 namespace {
 
@@ -82,9 +82,9 @@ void ReadHostRecord(const CountedString& name, std::array<std::uint8_t, Size>& r
     platform::AssignFile(file, name);
     for (int pauses = 0;; ++pauses) {
         platform::FileOpenMode = ReadOnlyDenyNone;
-        const std::uint16_t result = platform::TryOpenRecordFile(file, Size);
-        if (result == platform::DosOk) break;
-        if (result != platform::DosAccessDenied)
+        const platform::DosError result = platform::TryOpenRecordFile(file, Size);
+        if (result == platform::DosError::Ok) break;
+        if (result != platform::DosError::AccessDenied)
             platform::RunError(result, platform::RunErrorSite::FileOpen);
         if (pauses == HostFileRetryLimit)
             Refuse("\xFE Cannot open " + platform::FullPath(name) + ": access denied");
@@ -110,7 +110,7 @@ CountedString AddBackslash(const CountedString& text) {
 
 bool FileExists(const CountedString& name) {
     FileExistsError = platform::FindFirst(name, AnyEntry);
-    return FileExistsError == platform::DosOk;
+    return FileExistsError == platform::DosError::Ok;
 }
 
 CountedString ConfigFileName(const CountedString& base) {
@@ -146,7 +146,7 @@ void CheckHostEnvironment() {
 
     const CountedString configName = ConfigFileName("CONFIG");
     if (!FileExists(configName)) {
-        if (FileExistsError == platform::DosPathNotFound)
+        if (FileExistsError == platform::DosError::PathNotFound)
             Refuse("\xFE System Path Invalid.", "\xFE Please Change EZY Environment Variable.");
         Refuse("\xFE CONFIG.EZY not found", "\xFE Use CONFIG.EXE to Create it");
     }

@@ -57,10 +57,10 @@ bool HeldAgainstReaders(int handle, off_t size) {
 // DOS's read-only attribute is the absence of every write bit. Root may
 // write anything, so the bits are checked here rather than left to Linux;
 // for everyone else Linux's own answer (and a read-only mount) counts too.
-std::uint16_t WriteRefusal(const std::string& linuxPath, const struct stat& info) {
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DosAccessDenied;
+DosError WriteRefusal(const std::string& linuxPath, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DosError::AccessDenied;
     if (faccessat(AT_FDCWD, linuxPath.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
-    return DosOk;
+    return DosError::Ok;
 }
 
 void CloseQuietly(RecordFile& file) {
@@ -69,22 +69,22 @@ void CloseQuietly(RecordFile& file) {
 }
 
 void RequireOpen(const RecordFile& file, RunErrorSite site) {
-    if (file.handle < 0) RunError(DosFileNotOpen, site);
+    if (file.handle < 0) RunError(DosError::FileNotOpen, site);
 }
 
 }  // namespace
 
 void AssignFile(RecordFile& file, const CountedString& name) { file.name = name; }
 
-std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
+DosError TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     // Opening an open file starts it afresh.
     CloseQuietly(file);
 
     const unsigned access = FileOpenMode & AccessBits;
-    if (access > static_cast<unsigned>(Access::ReadWrite)) return DosInvalidAccess;
+    if (access > static_cast<unsigned>(Access::ReadWrite)) return DosError::InvalidAccess;
 
     std::string linuxPath;
-    if (const std::uint16_t resolved = ResolveDosName(file.name, linuxPath); resolved != DosOk) {
+    if (const DosError resolved = ResolveDosName(file.name, linuxPath); resolved != DosError::Ok) {
         return resolved;
     }
     // Without O_NONBLOCK the open of a FIFO would wait for a writer that may
@@ -95,19 +95,19 @@ std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) return DosErrorFromErrno(errno);
 
-    std::uint16_t refusal = DosOk;
+    DosError refusal = DosError::Ok;
     struct stat info {};
     if (fstat(handle, &info) != 0) {
         refusal = DosErrorFromErrno(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        refusal = DosAccessDenied;  // a directory, FIFO, socket or device
+        refusal = DosError::AccessDenied;  // a directory, FIFO, socket or device
     } else if (fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
         refusal = DosErrorFromErrno(errno);
     } else if (access != static_cast<unsigned>(Access::Read)) {
         refusal = WriteRefusal(linuxPath, info);
     }
-    if (refusal == DosOk && HeldAgainstReaders(handle, info.st_size)) refusal = DosAccessDenied;
-    if (refusal != DosOk) {
+    if (refusal == DosError::Ok && HeldAgainstReaders(handle, info.st_size)) refusal = DosError::AccessDenied;
+    if (refusal != DosError::Ok) {
         close(handle);
         return refusal;
     }
@@ -116,11 +116,11 @@ std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     file.device = static_cast<std::uint64_t>(info.st_dev);
     file.inode = static_cast<std::uint64_t>(info.st_ino);
     file.openedSize = static_cast<std::int64_t>(info.st_size);
-    return DosOk;
+    return DosError::Ok;
 }
 
 void OpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
-    if (const std::uint16_t result = TryOpenRecordFile(file, recordSize); result != DosOk) {
+    if (const DosError result = TryOpenRecordFile(file, recordSize); result != DosError::Ok) {
         RunError(result, RunErrorSite::FileOpen);
     }
 }
@@ -138,7 +138,7 @@ void ReadRecord(RecordFile& file, void* buffer) {
         if (count == 0) break;
         got += static_cast<std::size_t>(count);
     }
-    if (got < file.recordSize) RunError(DosDiskReadError, RunErrorSite::FileRead);
+    if (got < file.recordSize) RunError(DosError::DiskReadError, RunErrorSite::FileRead);
 }
 
 void SeekRecord(RecordFile& file, std::int32_t record) {
@@ -183,7 +183,7 @@ bool RecordFileChanged(const RecordFile& file) {
     if (static_cast<std::int64_t>(open.st_size) != file.openedSize) return true;
     std::string linuxPath;
     struct stat named {};
-    if (ResolveDosName(file.name, linuxPath) != DosOk || stat(linuxPath.c_str(), &named) != 0) return false;
+    if (ResolveDosName(file.name, linuxPath) != DosError::Ok || stat(linuxPath.c_str(), &named) != 0) return false;
     return static_cast<std::uint64_t>(named.st_dev) != file.device ||
            static_cast<std::uint64_t>(named.st_ino) != file.inode;
 }

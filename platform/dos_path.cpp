@@ -136,10 +136,10 @@ CountedString FullPath(const CountedString& path) {
     return full;
 }
 
-std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
+DosError ResolveDosName(std::string_view name, std::string& linuxPath) {
     std::string_view rest = name;
     const char drive = TakeDrive(rest);
-    if (drive != 0 && drive != 'C') return DosPathNotFound;
+    if (drive != 0 && drive != 'C') return DosError::PathNotFound;
 
     const bool absolute = !rest.empty() && IsSeparator(rest.front());
     const bool trailing = !rest.empty() && IsSeparator(rest.back());
@@ -150,9 +150,9 @@ std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
         } else if (drive != 0) {
             linuxPath = ".";  // "C:" alone is drive C:'s current directory
         } else {
-            return DosFileNotFound;
+            return DosError::FileNotFound;
         }
-        return DosOk;
+        return DosError::Ok;
     }
 
     // "." and ".." need no care of their own: every Linux directory holds
@@ -173,16 +173,16 @@ std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
         const bool directoryWanted = i + 1 < parts.size() || trailing;
         std::string found;
         if (!FindComponent(path, parts[i], found)) {
-            return directoryWanted ? DosPathNotFound : DosFileNotFound;
+            return directoryWanted ? DosError::PathNotFound : DosError::FileNotFound;
         }
         path += found;
         if (directoryWanted) {
-            if (!IsDirectory(path)) return DosPathNotFound;
+            if (!IsDirectory(path)) return DosError::PathNotFound;
             path += '/';
         }
     }
     linuxPath = path;
-    return DosOk;
+    return DosError::Ok;
 }
 
 }  // namespace platform

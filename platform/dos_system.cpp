@@ -86,7 +86,7 @@ CountedString CurrentDirectory() {
         // A working directory that has been removed is a path that no longer exists.
         const int error = linuxPath == nullptr ? errno : ENOENT;
         std::free(linuxPath);
-        RunError(error == ENOENT ? std::uint16_t{DosPathNotFound} : DosErrorFromErrno(error),
+        RunError(error == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(error),
                  RunErrorSite::CurrentDirectory);
     }
     // Shown in upper case, as DOS kept its names and as FullPath gives them;

@@ -26,6 +26,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/video_memory.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/forwarding_backend.h"
 
 namespace fs = std::filesystem;
@@ -494,14 +495,14 @@ TEST_F(HostCheck, FileExistsCountsDirectoriesAndKeepsTheSearchError) {
     fs::create_directory(run / "SUB");
     WriteFile(run / "FILE.DAT", 1);
     EXPECT_TRUE(host::FileExists("SUB"));
-    EXPECT_EQ(host::FileExistsError, 0);
+    EXPECT_EQ(host::FileExistsError, platform::DosError::Ok);
     EXPECT_TRUE(host::FileExists("file.dat"));
     EXPECT_FALSE(host::FileExists("MISSING.DAT"));
-    EXPECT_TRUE(host::FileExistsError == platform::DosFileNotFound ||
-                host::FileExistsError == platform::DosNoMoreFiles)
+    EXPECT_TRUE(host::FileExistsError == platform::DosError::FileNotFound ||
+                host::FileExistsError == platform::DosError::NoMoreFiles)
         << host::FileExistsError;
     EXPECT_FALSE(host::FileExists("NOWHERE\\FILE.DAT"));
-    EXPECT_EQ(host::FileExistsError, platform::DosPathNotFound);
+    EXPECT_EQ(host::FileExistsError, platform::DosError::PathNotFound);
 }
 
 }  // namespace

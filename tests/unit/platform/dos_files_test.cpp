@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_directory.h"
 
 using testing_support::DosName;
@@ -39,12 +40,12 @@ int InChild(const std::function<int()>& body) {
     return WEXITSTATUS(status);
 }
 
-std::uint16_t TryOpen(const std::string& name, std::uint8_t mode) {
+platform::DosError TryOpen(const std::string& name, std::uint8_t mode) {
     platform::FileOpenMode = mode;
     platform::RecordFile file;
     platform::AssignFile(file, name);
-    const std::uint16_t result = platform::TryOpenRecordFile(file, RecordSize);
-    EXPECT_EQ(platform::RecordFileIsOpen(file), result == platform::DosOk) << name;
+    const platform::DosError result = platform::TryOpenRecordFile(file, RecordSize);
+    EXPECT_EQ(platform::RecordFileIsOpen(file), result == platform::DosError::Ok) << name;
     if (platform::RecordFileIsOpen(file)) platform::CloseRecordFile(file);
     return result;
 }
@@ -81,27 +82,27 @@ TEST_F(DosFiles, OpenGivesTheDosResult) {
     struct Case {
         const char* name;
         std::uint8_t mode;
-        std::uint16_t result;
+        platform::DosError result;
     };
     const Case cases[] = {
-        {"WA-BBS.DAT", 0x42, platform::DosOk},
-        {"wa-bbs.dat", 0x40, platform::DosOk},
-        {"sa-bbs.dat", 0x42, platform::DosFileNotFound},
-        {"nowhere\\sa-bbs.dat", 0x40, platform::DosPathNotFound},
-        {"D:WA-BBS.DAT", 0x40, platform::DosPathNotFound},
-        {"nsw-bbs.dat", 0x40, platform::DosAccessDenied},  // a directory
-        {"nsw-bbs.dat", 0x42, platform::DosAccessDenied},
+        {"WA-BBS.DAT", 0x42, platform::DosError::Ok},
+        {"wa-bbs.dat", 0x40, platform::DosError::Ok},
+        {"sa-bbs.dat", 0x42, platform::DosError::FileNotFound},
+        {"nowhere\\sa-bbs.dat", 0x40, platform::DosError::PathNotFound},
+        {"D:WA-BBS.DAT", 0x40, platform::DosError::PathNotFound},
+        {"nsw-bbs.dat", 0x40, platform::DosError::AccessDenied},  // a directory
+        {"nsw-bbs.dat", 0x42, platform::DosError::AccessDenied},
         // Not a file at all: a FIFO would block the open until some writer
         // came along, and a device is not a file of records.
-        {"qld-bbs.dat", 0x40, platform::DosAccessDenied},
-        {"qld-bbs.dat", 0x42, platform::DosAccessDenied},
-        {"C:\\DEV\\NULL", 0x40, platform::DosAccessDenied},
+        {"qld-bbs.dat", 0x40, platform::DosError::AccessDenied},
+        {"qld-bbs.dat", 0x42, platform::DosError::AccessDenied},
+        {"C:\\DEV\\NULL", 0x40, platform::DosError::AccessDenied},
         // No write bit is DOS's read-only attribute, refused even to root.
-        {"locked.dat", 0x42, platform::DosAccessDenied},
-        {"locked.dat", 0x41, platform::DosAccessDenied},
-        {"locked.dat", 0x40, platform::DosOk},
-        {"locked.dat", 2, platform::DosAccessDenied},
-        {"wa-bbs.dat", 0x43, platform::DosInvalidAccess},
+        {"locked.dat", 0x42, platform::DosError::AccessDenied},
+        {"locked.dat", 0x41, platform::DosError::AccessDenied},
+        {"locked.dat", 0x40, platform::DosError::Ok},
+        {"locked.dat", 2, platform::DosError::AccessDenied},
+        {"wa-bbs.dat", 0x43, platform::DosError::InvalidAccess},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TryOpen(c.name, c.mode), c.result) << c.name << " mode " << int(c.mode);
@@ -121,10 +122,10 @@ TEST_F(DosFiles, RefusalsAsAnUnprivilegedUser) {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
         // Each result in its own bit so the parent sees which one went wrong.
         int wrong = 0;
-        if (TryOpen(dir + "SECRET.DAT", 0x40) != platform::DosAccessDenied) wrong |= 1;
-        if (TryOpen(dir + "SHARED.DAT", 0x40) != platform::DosOk) wrong |= 2;
-        if (TryOpen(dir + "SHARED.DAT", 0x42) != platform::DosAccessDenied) wrong |= 4;
-        if (TryOpen(dir + "LOCKED.DAT", 0x42) != platform::DosAccessDenied) wrong |= 8;
+        if (TryOpen(dir + "SECRET.DAT", 0x40) != platform::DosError::AccessDenied) wrong |= 1;
+        if (TryOpen(dir + "SHARED.DAT", 0x40) != platform::DosError::Ok) wrong |= 2;
+        if (TryOpen(dir + "SHARED.DAT", 0x42) != platform::DosError::AccessDenied) wrong |= 4;
+        if (TryOpen(dir + "LOCKED.DAT", 0x42) != platform::DosError::AccessDenied) wrong |= 8;
         return wrong;
     });
     if (status == 99) GTEST_SKIP() << "cannot become an unprivileged user here";
@@ -312,17 +313,17 @@ TEST_F(DosFiles, WholeFileWriteLockOfAnotherProcessRefusesTheOpen) {
         off_t start;
         off_t length;
         LockKind kind;
-        std::uint16_t result;
+        platform::DosError result;
     };
     const Case cases[] = {
-        {"write lock to the end of any length", F_WRLCK, 0, 0, LockKind::Process, platform::DosAccessDenied},
-        {"write lock, open file description", F_WRLCK, 0, 0, LockKind::OpenFile, platform::DosAccessDenied},
-        {"write lock over the file's size", F_WRLCK, 0, size, LockKind::Process, platform::DosAccessDenied},
-        {"write lock on one record", F_WRLCK, 0, RecordSize, LockKind::Process, platform::DosOk},
-        {"write lock after the start", F_WRLCK, 10, 0, LockKind::Process, platform::DosOk},
-        {"read lock on the whole file", F_RDLCK, 0, 0, LockKind::Process, platform::DosOk},
-        {"exclusive flock", F_WRLCK, 0, 0, LockKind::Flock, platform::DosAccessDenied},
-        {"shared flock", F_RDLCK, 0, 0, LockKind::Flock, platform::DosOk},
+        {"write lock to the end of any length", F_WRLCK, 0, 0, LockKind::Process, platform::DosError::AccessDenied},
+        {"write lock, open file description", F_WRLCK, 0, 0, LockKind::OpenFile, platform::DosError::AccessDenied},
+        {"write lock over the file's size", F_WRLCK, 0, size, LockKind::Process, platform::DosError::AccessDenied},
+        {"write lock on one record", F_WRLCK, 0, RecordSize, LockKind::Process, platform::DosError::Ok},
+        {"write lock after the start", F_WRLCK, 10, 0, LockKind::Process, platform::DosError::Ok},
+        {"read lock on the whole file", F_RDLCK, 0, 0, LockKind::Process, platform::DosError::Ok},
+        {"exclusive flock", F_WRLCK, 0, 0, LockKind::Flock, platform::DosError::AccessDenied},
+        {"shared flock", F_RDLCK, 0, 0, LockKind::Flock, platform::DosError::Ok},
     };
     for (const Case& c : cases) {
         LockHolder holder(path, c.type, c.start, c.length, c.kind);
@@ -330,7 +331,7 @@ TEST_F(DosFiles, WholeFileWriteLockOfAnotherProcessRefusesTheOpen) {
         EXPECT_EQ(TryOpen(name, 0x40), c.result) << c.what;
         EXPECT_EQ(TryOpen(name, 0x42), c.result) << c.what;
         holder.Release();
-        EXPECT_EQ(TryOpen(name, 0x40), platform::DosOk) << c.what << ", released";
+        EXPECT_EQ(TryOpen(name, 0x40), platform::DosError::Ok) << c.what << ", released";
     }
 }
 
