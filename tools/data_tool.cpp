@@ -26,11 +26,13 @@ namespace {
 constexpr const char* ExitCodesText =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  the data is at fault: invalid CSV or values (build), an unsound file\n"
-    "     (check), no match (find), no Australian system (import-nodelist)\n"
-    "  2  the command line is wrong, or the search text has a character\n"
-    "     code page 437 lacks\n"
-    "  3  a file could not be read or written\n";
+    "  1  the data is at fault: invalid CSV or values, or no entry (build), an\n"
+    "     unsound file (check), no match (find), no Australian system\n"
+    "     (import-nodelist)\n"
+    "  2  the command line is wrong, the search text has a character code page\n"
+    "     437 lacks, or build -o - would write to a terminal\n"
+    "  3  a file could not be read or written, or is a directory, FIFO, socket\n"
+    "     or device\n";
 
 std::string Entries(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
@@ -359,7 +361,13 @@ int RunDataTool(int argc, const char* const* argv, const ToolContext& context) {
         return ExitUsage;
     }
     try {
-        return outcome.command.subcommand->run(outcome.command, context);
+        const int code = outcome.command.subcommand->run(outcome.command, context);
+        // A full disk or a closed pipe behind standard output must not pass for success.
+        if (!context.out.flush()) {
+            Complain(context, "standard output: write failed");
+            return ExitFiles;
+        }
+        return code;
     } catch (const FileError& e) {
         Complain(context, VisibleText(e.what()));
         return ExitFiles;
