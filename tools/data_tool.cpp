@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <iostream>
 #include <string>
@@ -47,8 +48,7 @@ int RunBuild(const ParsedCommand& command, const ToolContext& context) {
     const std::string outputName = command.Value("output");
     const bool toStandardOutput = outputName == "-";
     if (toStandardOutput && context.outputIsTerminal) {
-        Complain(context, "build: standard output is a terminal, and a data file is binary; name a file with -o, or "
-                          "send standard output to a file or a pipe");
+        Complain(context, "build: -o - would send a data file to the terminal; redirect it");
         return ExitUsage;
     }
     InputFile input(inputName, context.inputFd);
@@ -373,6 +373,10 @@ int RunDataTool(int argc, const char* const* argv, const ToolContext& context) {
         return ExitFiles;
     } catch (const std::filesystem::filesystem_error& e) {
         Complain(context, VisibleText(e.what()));
+        return ExitFiles;
+    } catch (const std::bad_alloc&) {
+        // Only the text form of a dump from a pipe holds more than a record or a row.
+        Complain(context, "out of memory");
         return ExitFiles;
     }
 }
