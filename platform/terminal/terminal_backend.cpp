@@ -55,7 +55,10 @@ bool TerminalHasColour(const char* term, const char* noColor) {
 
 TerminalBackend::TerminalBackend(int inputFd, int outputFd)
     : in_(inputFd), out_(outputFd), charset_(CharsetFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
-      isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || charset_.named),
+      isattyOutput_(isatty(outputFd) != 0),
+      // A dumb terminal shows text and nothing else. TERM describes the
+      // sysop's console, so a door link (a charset named) is a terminal.
+      outputTerminal_(charset_.named || (isattyOutput_ && !Equal(std::getenv("TERM"), "dumb"))),
       decoder_(charset_.charset),
       renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
     const char* term = std::getenv("TERM");
@@ -148,7 +151,9 @@ void TerminalBackend::Present(bool last) {
         pendingReturn_ = false;
     }
     if (!outputTerminal_ || !fullScreen_) {
-        if (outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
+        if (!outputTerminal_ && fullScreen_) plain_.Render(VideoMemory(), output_, PlainNewline());
+        // A bell is sound, not an escape sequence: a dumb terminal rings it.
+        if (isattyOutput_ || outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
         Flush();
         return;
@@ -258,11 +263,16 @@ void TerminalBackend::Sleep(int ms) {
 
 void TerminalBackend::Bell() { ++bells_; }
 
-void TerminalBackend::LineText(std::string_view text) {
+std::string_view TerminalBackend::PlainNewline() const {
     // A terminal in raw mode (or a door link, which has no line discipline)
-    // needs CR LF spelled out; a cooked terminal adds the CR itself.
-    const bool spellOutReturn = outputTerminal_ && (RawModeOn() || isatty(out_) == 0);
-    const std::string_view newline = spellOutReturn ? "\r\n" : "\n";
+    // needs CR LF spelled out; a cooked terminal adds the CR itself, and a
+    // file or pipe gets plain lines.
+    const bool spellOutReturn = isattyOutput_ ? RawModeOn() : outputTerminal_;
+    return spellOutReturn ? "\r\n" : "\n";
+}
+
+void TerminalBackend::LineText(std::string_view text) {
+    const std::string_view newline = PlainNewline();
     for (char ch : text) {
         const auto byte = static_cast<std::uint8_t>(ch);
         if (pendingReturn_) {
@@ -288,19 +298,10 @@ void TerminalBackend::LineText(std::string_view text) {
     }
 }
 
-void TerminalBackend::ScreenCleared() {
-    // Plain text goes out at frame points. What the program wrote since the
-    // last one and then cleared away with the whole screen (the backdrop
-    // under the usage screen) was never there to be read: a stream drops it.
-    if (fullScreen_) return;
-    output_.clear();
-    pendingReturn_ = false;
-}
-
 void TerminalBackend::EnterFullScreen() {
     Present();  // the last plain lines
-    if (!outputTerminal_) return;
     fullScreen_ = true;
+    if (!outputTerminal_) return;  // the screen's rows as lines from here on
     SetRestoreOutput(out_, true);
     SetRestoreForBbsTerminal(BbsTerminal());
     // Modes a crashed program may have left on (mouse reporting floods the

@@ -87,13 +87,13 @@ class SignalsTest(unittest.TestCase):
 
     def test_a_closed_output_pipe_restores_the_terminal_and_gives_141(self):
         # Without a terminal on standard output the frames are plain lines;
-        # the reader goes away after 300 bytes, and the next frame finds the
-        # pipe closed.
-        s = self.host.shell_session('"$0" "$@" | head -c 300 > /dev/null; echo "[exit ${PIPESTATUS[0]}]"', "-SWA")
+        # the reader goes away after 300 bytes of the state menu, and the
+        # next frame finds the pipe closed.
+        s = self.host.shell_session('"$0" "$@" | head -c 300 > /dev/null; echo "[exit ${PIPESTATUS[0]}]"', "-SNSW")
         self.addCleanup(s.close)
         before = s.stty_before()
         self.assertTrue(wait_until(lambda: s.stty() != before), "raw mode for the keys")
-        s.send_keys("Down")
+        s.send_keys("Enter")  # the entry screen: a frame of new text
         s.wait_for_text("[exit 141]")
         self.assertEqual(s.stty(), before, "the tty's settings")
 
