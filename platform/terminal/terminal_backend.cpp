@@ -37,6 +37,20 @@ bool EndsWith(std::string_view s, std::string_view tail) { return s.size() >= ta
 constexpr int IdlePollsBeforeLonger = 50;
 constexpr int IdlePollMs = 100;
 
+// The empty screen the program leaves on its way out is the terminal's own:
+// erased with the pen reset, so a light terminal is not left a black slab.
+constexpr std::string_view EraseInDefaultColours = "\033[0m\033[2J";
+
+// Nothing on the screen shows: blanks on black, none of them underlined (the
+// monochrome adapter underlines foreground 1 on black).
+bool ScreenIsBlank(const VideoBytes& cells) {
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        const std::uint8_t character = cells[i], attribute = cells[i + 1];
+        if ((character != ' ' && character != 0) || (attribute & 0x70) != 0 || (attribute & 0x07) == 1) return false;
+    }
+    return true;
+}
+
 int MsSince(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
 }
@@ -173,6 +187,15 @@ void TerminalBackend::Present(bool last) {
         output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
         SetRestoreCursor(0, 0);
+        Flush();
+        return;
+    }
+    if (last && ScreenIsBlank(VideoMemory())) {
+        output_.append(EraseInDefaultColours);
+        output_.append(static_cast<std::size_t>(bells_), '\a');
+        bells_ = 0;
+        renderer_.Invalidate();
+        SetRestoreCursor(CursorScreenColumn(), CursorScreenRow());
         Flush();
         return;
     }

@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_harness import TmuxSession
+from tmux_harness import Cell, TmuxSession
 from viewer_host import record as host_record
 
 BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(
@@ -321,6 +321,10 @@ class ViewerInTerminal(unittest.TestCase):
         terminal.keys("Escape")
         self.assertEqual(terminal.exit_code(), 0)
         self.assertEqual(terminal.text().strip(), "")
+        # Empty in the terminal's own colours, not the PC's black (a slab on
+        # a light terminal).
+        self.assertEqual([(n, c) for n, row in enumerate(terminal.session.cells(), 1) for c in row if c != Cell()],
+                         [], "cells left in a colour")
         self.assertEqual(terminal.cursor(), (1, 1))
         self.assertEqual(terminal.flags(), (True, False), "cursor shown, mouse reporting off")
 
