@@ -56,6 +56,38 @@ void DrawScreen() {
     Put(3, 7, "\xBA");
 }
 
+// Colour or the monochrome adapter, from TERM and NO_COLOR.
+TEST(TerminalBackend, TerminalHasColourFollowsTermAndNoColor) {
+    struct Case {
+        const char* term;
+        const char* noColor;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, true},
+        {"screen", nullptr, true},
+        {"linux", nullptr, true},
+        {"rxvt-unicode-256color", nullptr, true},
+        {"xterm", "", true},  // NO_COLOR counts only when it holds something
+        {"xterm", "1", false},
+        {"xterm-256color", "0", false},  // any value at all
+        {"dumb", nullptr, false},
+        {"", nullptr, false},
+        {nullptr, nullptr, false},
+        {"vt100", nullptr, false},
+        {"vt220", nullptr, false},
+        {"xterm-mono", nullptr, false},
+        {"xterm-m", nullptr, false},
+        {"hp2621-m-nl", nullptr, false},
+        {"mono", nullptr, true},  // only the suffixes say monochrome
+        {"xterm-mouse", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::terminal::TerminalHasColour(c.term, c.noColor), c.colour)
+            << "TERM=" << (c.term ? c.term : "(unset)") << " NO_COLOR=" << (c.noColor ? c.noColor : "(unset)");
+    }
+}
+
 // Standard output a pipe: the 25 rows at each frame point whose text
 // changed, and not one escape sequence, before or after the full screen.
 TEST(TerminalBackend, WithoutATerminalEachChangedFrameIsItsRowsAsPlainLines) {
