@@ -3,11 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+
 namespace {
+
+// Deep enough to overflow any stack; the volatile buffer keeps each frame.
+int Recurse(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return depth == -1 ? frame[0] : Recurse(depth + 1) + frame[0];
+}
+
+// A crash that leaves no stack to run on still puts the terminal back, and
+// the program still dies of the crash.
+TEST(Tty, AStackOverflowRestoresTheTerminalAndDiesOfSigsegv) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios before {};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!platform::terminal::EnterRawMode(slave)) _exit(10);
+        platform::terminal::InstallSignalHandlers();
+        _exit(Recurse(0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    struct termios after {};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    close(master);
+    close(slave);
+}
 
 // A program started with standard input closed must not find its own
 // signal pipe there: the pipe's notes would be read as keys and the wait
