@@ -5,6 +5,9 @@
 namespace platform::terminal {
 
 void PlainFrames::Render(const VideoBytes& cells, std::string& out, std::string_view newline) {
+    // The pick list polls for keys a hundred times a second over the same cells.
+    if (sent_ && cells == lastCells_) return;
+    lastCells_ = cells;
     std::string text;
     for (int row = 0; row < ScreenHeight; ++row) {
         int end = ScreenWidth;

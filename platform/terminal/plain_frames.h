@@ -20,6 +20,7 @@ public:
 
 private:
     std::string last_;
+    VideoBytes lastCells_{};
     bool sent_ = false;
 };
 
