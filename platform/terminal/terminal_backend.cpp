@@ -114,6 +114,9 @@ void TerminalBackend::Flush() {
                 struct pollfd ready = {out_, POLLOUT, 0};
                 if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
             }
+            // The reader of a pipe went away (`| head`) in a program whose
+            // parent has SIGPIPE ignored: end as SIGPIPE would have.
+            if (errno == EPIPE && !DoorLink()) OutputClosed();
             break;  // nobody to show it to
         }
         data += n;
@@ -333,6 +336,12 @@ void TerminalBackend::EnterFullScreen() {
     if (inputTerminal_) EnterRawMode(in_);
     ReadSize();
     renderer_.Invalidate();
+}
+
+void TerminalBackend::OutputClosed() {
+    RestoreTerminal();
+    exited_ = true;
+    std::exit(128 + SIGPIPE);
 }
 
 void TerminalBackend::Exit(int code) {

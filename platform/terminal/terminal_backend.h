@@ -41,6 +41,7 @@ public:
 private:
     void Present(bool last = false);
     void Flush();
+    [[noreturn]] void OutputClosed();
     void TakeSignals();
     void ReadSize();
     void SetMouseReporting(bool on);

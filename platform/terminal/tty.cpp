@@ -30,10 +30,13 @@ volatile std::sig_atomic_t CursorCurrent = 0;
 
 int PipeFds[2] = {-1, -1};
 
-// Every signal whose default action ends the process, besides the real-time
-// ones: each restores the terminal and then ends the program as it would
-// have. SIGPIPE is among them, for a reader that goes away (`| head`).
-constexpr int FatalSignals[] = {
+// Every signal whose default action ends the process: each restores the
+// terminal and then ends the program as it would have. The signals sent
+// from outside (the real-time ones besides these) keep a disposition of
+// "ignored" that the program was started with, as under nohup; SIGPIPE is
+// among them, for a reader that goes away (`| head`). A crash ends the
+// program whatever was inherited.
+constexpr int SentSignals[] = {
     SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
     SIGSYS, SIGTRAP, SIGIO,
 #ifdef SIGPWR
@@ -42,8 +45,8 @@ constexpr int FatalSignals[] = {
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
 };
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The alternate stack the crash handler runs on, so that a stack overflow
 // still restores the terminal.
@@ -209,8 +212,14 @@ void InstallSignalHandlers() {
     crashStack.ss_size = sizeof CrashStack;
     const int onStack = sigaltstack(&crashStack, nullptr) == 0 ? SA_ONSTACK : 0;
     // A second signal waits until the first has restored the terminal.
-    for (int sig : FatalSignals) SetHandler(sig, RestoreAndDie, onStack, true);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) SetHandler(sig, RestoreAndDie, onStack, true);
+    auto restoreAndDieOn = [onStack](int sig) { SetHandler(sig, RestoreAndDie, onStack, true); };
+    auto unlessIgnored = [&](int sig) {
+        struct sigaction inherited;
+        if (sigaction(sig, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) restoreAndDieOn(sig);
+    };
+    for (int sig : SentSignals) unlessIgnored(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) unlessIgnored(sig);
+    for (int sig : CrashSignals) restoreAndDieOn(sig);
     SetHandler(SIGTSTP, OnStop, SA_RESTART);
     SetHandler(SIGCONT, OnContinue, SA_RESTART);
     SetHandler(SIGWINCH, OnResize, SA_RESTART);

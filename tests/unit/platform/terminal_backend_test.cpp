@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -121,6 +123,29 @@ TEST(TerminalBackend, WithoutATerminalEachChangedFrameIsItsRowsAsPlainLines) {
     close(in);
     close(out[0]);
     close(out[1]);
+}
+
+// A pipe whose reader went away, in a program started with SIGPIPE
+// ignored: the program ends as SIGPIPE would have ended it, with 141.
+TEST(TerminalBackend, APipeClosedUnderAnIgnoredSigpipeEndsWith141) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+        platform::HeadlessBackend pc;
+        int out[2];
+        if (pipe(out) != 0) _exit(10);
+        close(out[0]);
+        unsetenv("TALQUIRE_CHARSET");
+        platform::terminal::TerminalBackend backend(open("/dev/null", O_RDONLY), out[1]);
+        backend.EnterFullScreen();
+        DrawScreen();
+        backend.Sleep(0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 141) << status;
 }
 
 // A dumb terminal is one that shows text and nothing else.

@@ -48,6 +48,39 @@ TEST(Tty, AStackOverflowRestoresTheTerminalAndDiesOfSigsegv) {
     close(slave);
 }
 
+// A signal that ends the program ends it as it would have, after the
+// restore; one sent from outside that the program was started with ignored
+// (SIGHUP under nohup) stays ignored, but a crash is never ignored.
+TEST(Tty, SignalsEndTheProgramUnlessStartedIgnored) {
+    struct Case {
+        int sig;
+        bool ignoredAtStart;
+        bool ends;
+    };
+    const Case cases[] = {
+        {SIGUSR1, false, true},  {SIGHUP, false, true}, {SIGRTMIN + 3, false, true},
+        {SIGHUP, true, false},   {SIGPIPE, true, false}, {SIGRTMIN + 3, true, false},
+        {SIGABRT, true, true},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.ignoredAtStart) std::signal(c.sig, SIG_IGN);
+            platform::terminal::InstallSignalHandlers();
+            raise(c.sig);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.ends) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << strsignal(c.sig) << ": " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(c.sig) << ": " << status;
+        }
+    }
+}
+
 // A program started with standard input closed must not find its own
 // signal pipe there: the pipe's notes would be read as keys and the wait
 // for input would never end. The check runs in a child, whose descriptors
