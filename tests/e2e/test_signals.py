@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The viewer and the signals a terminal program meets, in tmux: every way
-it is ended leaves the tty's settings as found and mouse reporting off; a
-stop gives the shell a restored terminal and a continue repaints; a
+"""The viewer and the signals a terminal program meets, in tmux: every
+signal that ends it (one table) leaves the tty's settings as found, mouse
+reporting off and the cursor shown, and gives the signal's status, as does
+an output pipe whose reader went away; a stop gives the shell a restored terminal and a continue repaints; a
 window too small shows the size notice until it grows again; closing the
 window ends the program; a crash signal restores before the program dies;
 modes a killed run left on are reset at start."""
