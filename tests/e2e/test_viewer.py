@@ -231,6 +231,30 @@ class ViewerInTerminal(unittest.TestCase):
         self.assertEqual(entry_again, entry)
         self.assertEqual(end, [""] * 25)
 
+    def test_a_dumb_terminal_gets_the_rows_as_lines_and_no_escape_sequence(self):
+        # The keys still work (raw mode), each line ends in CR LF, and every
+        # byte the terminal is sent is recorded from the start.
+        self.write_states()
+        record_file = os.path.join(self.dir, "sent")
+        s = TmuxSession(["sh", "-c", 'sleep 0.5; "$0" "$@"; echo "[exit $?]"; exec sleep 600', BIN, "-SNSW"],
+                        env=dict(self.env, TERM="dumb"), cwd=self.dir).start()
+        self.addCleanup(s.close)
+        s.tmux("pipe-pane", "-t", "main", "-o", "cat >> " + shlex.quote(record_file))
+        before = s.stty_before()
+        s.wait_for_text("Select A State")
+        self.assertTrue(s.stty() != before, "raw mode for the keys")
+        s.send_keys("Enter")
+        s.wait_for_text("First Board")
+        s.send_keys("Escape")
+        s.wait_for_text("[exit 0]")
+        self.assertEqual(s.stty(), before)
+        s.settled_screen()
+        with open(record_file, "rb") as f:
+            sent = f.read().decode("utf-8")
+        self.assertNotIn("\x1b", sent)
+        self.assertIn("\r\n     System Name [" + "First Board".ljust(61) + "]\r\n", sent)
+        self.assertEqual(sent.count("\r\n") - 1, 3 * 25, "three frames and the shell's line")
+
     def test_help_and_version_answer_before_the_host_check_and_leave_the_terminal(self):
         # In a directory without the host's files, on a terminal: the
         # answer on standard output, status 0, the terminal untouched.
