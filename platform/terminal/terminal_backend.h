@@ -3,9 +3,10 @@
 // PC keys and mouse reports, the cell screen presented as frames on
 // standard output, every way out restoring the terminal.
 //
-// When standard output is not a terminal nothing but plain UTF-8 text is
-// ever written, unless TALQUIRE_CHARSET says a terminal is at the other end
-// of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
+// When standard output is not a terminal, or TERM is dumb, nothing but plain
+// UTF-8 text is ever written (the screen's rows at each frame point once the
+// program has taken the screen), unless TALQUIRE_CHARSET says a terminal is
+// at the other end of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
 // bytes both ways, ANSI-BBS colours, no mouse. A link that cannot tell its
 // size is asked for it (the cursor's place after a move to the far corner)
 // and is taken to be 80 x 25 until it answers.
@@ -24,6 +25,7 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/door_link.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/plain_frames.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/telnet.h"
@@ -45,8 +47,6 @@ public:
     [[noreturn]] void Exit(int code) override;
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
-    bool LineTextAlways() const override { return !outputTerminal_; }
-    void ScreenCleared() override;
     // The output is a socket or pipe that a charset setting, a drop file or
     // a connection says has a terminal at its other end.
     bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
@@ -58,6 +58,7 @@ private:
     void PresentSizeNotice();
     void Flush();
     std::size_t WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed);
+    [[noreturn]] void OutputClosed();
     void TakeSignals();
     void ReadSize();
     void SizeChanged(bool reported);
@@ -71,6 +72,7 @@ private:
     [[noreturn]] void EndSession(const char* how, std::string_view notice);
     void WriteLog(int code);
     bool BbsTerminal() const { return charset_.charset == TerminalCharset::Cp437; }
+    std::string_view PlainNewline() const;
 
     int in_, out_;
     DoorSetup setup_;
@@ -104,6 +106,7 @@ private:
     std::string output_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
+    PlainFrames plain_;
     std::chrono::steady_clock::time_point lastTick_;
 };
 
