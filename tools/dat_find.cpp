@@ -1,17 +1,9 @@
 #include "tools/dat_find.h"
 
-#include <algorithm>
-
 #include "app/state_table.h"
-#include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 
 namespace tools {
-
-bool ContainsCaseBlind(std::string_view haystack, std::string_view needle) {
-    const auto same = [](char a, char b) { return Cp437Fold(a) == Cp437Fold(b); };
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) != haystack.end();
-}
 
 FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path& directory) {
     FindResult result;

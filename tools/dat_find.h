@@ -9,6 +9,7 @@
 
 #include "app/bbs_record.h"
 #include "app/state_table.h"
+#include "platform/cp437_case.h"
 
 namespace tools {
 
@@ -24,8 +25,9 @@ struct FindResult {
     std::vector<std::string> missingFiles;  // state files not in the directory
 };
 
-// Case-blind, for ASCII and the accented letters of CP437.
-bool ContainsCaseBlind(std::string_view haystack, std::string_view needle);
+// Case-blind, for ASCII and the accented letters of CP437; the viewer's
+// find shares it.
+using platform::ContainsCaseBlind;
 
 // needle is CP437. Unreadable files throw FileError; missing ones are listed.
 FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path& directory);

@@ -15,12 +15,16 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/foreground.h"
 #include "platform/terminal/tty.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 
 namespace platform::terminal {
 namespace {
+
+// Ctrl+Z as a typed character.
+constexpr std::uint8_t SuspendCharacter = 26;
 
 constexpr std::string_view MouseOn = "\033[?1003h\033[?1006h";
 constexpr std::string_view MouseOff = "\033[?1003l\033[?1006l";
@@ -184,14 +188,55 @@ void TerminalBackend::Present(bool last) {
     Flush();
 }
 
+bool TerminalBackend::SuspendKey(const PcKey& key) const {
+    return key.character == SuspendCharacter && fullScreen_ && inputTerminal_ && !DoorLink();
+}
+
 bool TerminalBackend::Deliver() {
     bool any = false;
     for (const auto& item : decoder_.TakeDecoded()) {
-        if (const auto* key = std::get_if<PcKey>(&item)) PushKey(*key);
-        else MouseDriverEvent(std::get<MouseEvent>(item));
+        if (const auto* key = std::get_if<PcKey>(&item)) {
+            if (SuspendKey(*key)) {
+                HandOver(StopUntilContinued);
+                continue;
+            }
+            PushKey(*key);
+        } else {
+            MouseDriverEvent(std::get<MouseEvent>(item));
+        }
         any = true;
     }
     return any;
+}
+
+void TerminalBackend::HandOver(const std::function<void()>& away) {
+    if (fullScreen_) {
+        // What the exit leaves: an empty screen in the terminal's own
+        // colours, the cursor at its top and shown, mouse reporting off.
+        SetMouseReporting(false);
+        output_ += "\033[0m\033[H\033[2J";
+        Flush();
+        SetRestoreCursor(1, 1);
+    }
+    RestoreTerminal();
+    away();
+    TakeSignals();
+    if (fullScreen_ && inputTerminal_) EnterRawMode(in_);
+    if (fullScreen_) {
+        // Whatever the other program left on, it never knew about ours.
+        if (!BbsTerminal()) output_.append(StartupReset);
+        mouseReporting_ = false;
+        ReadSize();
+        renderer_.Invalidate();
+        noticeShown_ = false;
+    }
+    Present();
+}
+
+ForegroundResult TerminalBackend::RunInForeground(const std::vector<std::string>& arguments) {
+    ForegroundResult result;
+    HandOver([&] { result = RunProgram(arguments); });
+    return result;
 }
 
 void TerminalBackend::WaitForInput(int timeoutMs) {

@@ -10,7 +10,9 @@
 // size is taken to be 80 x 25.
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/terminal/charset.h"
@@ -34,11 +36,17 @@ public:
     bool MouseCapable() const override { return mouseCapable_; }
     bool LineTextAlways() const override { return !outputTerminal_; }
     void ScreenCleared() override;
+    ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override;
     // Standard output is a socket or pipe that a charset setting says has a
     // terminal at its other end.
-    bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
+    bool DoorLink() const override { return outputTerminal_ && !isattyOutput_; }
 
 private:
+    // The one way the terminal leaves the program and comes back: restored
+    // as at exit, away() run, raw mode again and the whole screen repainted.
+    void HandOver(const std::function<void()>& away);
+    // Ctrl+Z on the user's own terminal, which raw mode keeps from being a signal.
+    bool SuspendKey(const PcKey& key) const;
     void Present(bool last = false);
     void Flush();
     void TakeSignals();
