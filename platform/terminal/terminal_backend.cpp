@@ -189,7 +189,8 @@ void TerminalBackend::Present(bool last) {
 }
 
 bool TerminalBackend::SuspendKey(const PcKey& key) const {
-    return key.character == SuspendCharacter && fullScreen_ && inputTerminal_ && !DoorLink();
+    // A BBS terminal is a caller's, also when the BBS hands the door a pty.
+    return key.character == SuspendCharacter && fullScreen_ && inputTerminal_ && !DoorLink() && !BbsTerminal();
 }
 
 bool TerminalBackend::Deliver() {
