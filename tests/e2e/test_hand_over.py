@@ -104,6 +104,35 @@ class HandOverTest(unittest.TestCase):
         self.assertEqual(s.wait_for_exit(), 0)
         self.assertEqual(s.stty_after(), s.stty_before())
 
+    def test_the_dialer_gets_the_terminal_as_found_and_its_failure_is_told(self):
+        # A dialer that notes its arguments and the terminal's settings, one
+        # per line, and fails.
+        notes = os.path.join(self.host.dir, "notes")
+        dialer = os.path.join(self.host.dir, "dial")
+        with open(dialer, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > %s; stty -g >> %s; exit 3\n' % (notes, notes))
+        os.chmod(dialer, 0o755)
+        self.host.data_file("nsw-bbs.dat", [record(SystemName=b"Harbour Lights BBS",
+                                                   Internet=b"ssh://sysop@bbs.example.net:2222")])
+        s = self.host.session("-SNSW", TALQUIRE_DIALER=dialer + " -x %s%% %u --host=%h %p")
+        self.addCleanup(s.close)
+        s.wait_for_text("South Wales")
+        s.send_keys("Enter")
+        s.wait_for_text("BBS 01 of 01")
+        before = seen(s)
+        s.send_keys("Enter")
+        s.wait_for_text("Call Harbour Lights BBS: ssh sysop@bbs.example.net port 2222?")
+        s.send_keys("Enter")
+        s.wait_for_text(dialer + " ended with status 3.")
+        with open(notes) as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines[:5], ["-x", "ssh%", "ssh://sysop@bbs.example.net:2222", "--host=bbs.example.net",
+                                     "2222"])
+        self.assertEqual(lines[5], s.stty_before(), "the terminal handed over as found")
+        s.send_keys("Escape")
+        s.wait_until(lambda: "ended with status" not in s.text(), "the popup closing")
+        self.assertEqual(seen(s), before)
+
     def test_ctrl_z_suspends_to_the_shell_and_fg_repaints(self):
         self.host.data_file("nsw-bbs.dat", [record(Status=b"Entry %d" % n) for n in (1, 2)])
         s = self.host.shell_session('"$0" "$@"; echo "[stopped $?]"; sleep 1; fg; echo "[exit $?]"', "-SNSW")
