@@ -85,7 +85,8 @@ std::vector<std::string_view> Words(std::string_view text) {
 // A host written without a scheme must look like one on the Internet: a
 // dotted name, an address, or localhost. A bare word ("ssh access") is text.
 bool InternetHost(std::string_view host, bool bracketed) {
-    if (bracketed) return ValidHost(host, true);
+    // Brackets hold an IPv6 address and nothing else.
+    if (bracketed) return host.find(':') != std::string_view::npos && ValidHost(host, true);
     if (!ValidHost(host)) return false;
     return host.find('.') != std::string_view::npos || SameWord(host, "localhost");
 }

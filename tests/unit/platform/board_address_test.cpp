@@ -87,6 +87,7 @@ TEST(BoardAddress, HostileValuesNeverComeOut) {
         {"bbs.example.net (telnet:65536)", {}},
         {"telnet://999.1.2.3:23", {}},
         {"telnet://[::1;id]:23", {}},
+        {"ssh://so@[2001dd7]:2222", {}},  // brackets around a name
         {"telnet://bbs.example.123", {}},
         {"telnet://bbs\x82.example.net", {}},
     };
