@@ -28,7 +28,10 @@ public:
         SetDisposition(SIGQUIT, SIG_IGN, &quit_);
         SetDisposition(SIGTSTP, SIG_DFL, &stop_);
     }
-    ~WhileItRuns() {
+    ~WhileItRuns() { PutBack(); }
+    // The dispositions found; in the child the exec then turns handlers
+    // into the defaults, and a signal ignored since start-up stays ignored.
+    void PutBack() {
         sigaction(SIGINT, &interrupt_, nullptr);
         sigaction(SIGQUIT, &quit_, nullptr);
         sigaction(SIGTSTP, &stop_, nullptr);
@@ -69,9 +72,11 @@ ForegroundResult RunProgram(const std::vector<std::string>& arguments) {
         return result;
     }
     if (child == 0) {
-        // Ignored signals stay ignored across exec: the program gets the
-        // defaults it would get from a shell, and no blocked signal.
-        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) signal(sig, SIG_DFL);
+        // The client starts as this program was started, not with the
+        // ignores it keeps while waiting, nor a door link's ignored SIGPIPE,
+        // nor a blocked signal.
+        dispositions.PutBack();
+        signal(SIGPIPE, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
