@@ -3,9 +3,10 @@
 // PC keys and mouse reports, the cell screen presented as frames on
 // standard output, every way out restoring the terminal.
 //
-// When standard output is not a terminal nothing but plain UTF-8 text is
-// ever written, unless TALQUIRE_CHARSET says a terminal is at the other end
-// of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
+// When standard output is not a terminal, or TERM is dumb, nothing but plain
+// UTF-8 text is ever written (the screen's rows at each frame point once the
+// program has taken the screen), unless TALQUIRE_CHARSET says a terminal is
+// at the other end of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
 // bytes both ways, ANSI-BBS colours, no mouse. A link that cannot tell its
 // size is taken to be 80 x 25.
 
@@ -17,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/plain_frames.h"
 #include "platform/terminal/renderer.h"
 
 namespace platform::terminal {
@@ -34,8 +36,6 @@ public:
     [[noreturn]] void Exit(int code) override;
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
-    bool LineTextAlways() const override { return !outputTerminal_; }
-    void ScreenCleared() override;
     ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override;
     // Standard output is a socket or pipe that a charset setting says has a
     // terminal at its other end.
@@ -49,11 +49,13 @@ private:
     bool SuspendKey(const PcKey& key) const;
     void Present(bool last = false);
     void Flush();
+    [[noreturn]] void OutputClosed();
     void TakeSignals();
     void ReadSize();
     void SetMouseReporting(bool on);
     bool Deliver();
     bool BbsTerminal() const { return charset_.charset == TerminalCharset::Cp437; }
+    std::string_view PlainNewline() const;
 
     int in_, out_;
     CharsetSetting charset_;
@@ -72,6 +74,7 @@ private:
     std::string output_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
+    PlainFrames plain_;
     std::chrono::steady_clock::time_point lastTick_;
 };
 

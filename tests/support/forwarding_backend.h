@@ -27,7 +27,6 @@ public:
     [[noreturn]] void Exit(int code) override { pc_.Exit(code); }
     bool ColourDisplay() const override { return pc_.ColourDisplay(); }
     bool MouseCapable() const override { return pc_.MouseCapable(); }
-    bool LineTextAlways() const override { return pc_.LineTextAlways(); }
     platform::ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override {
         return pc_.RunInForeground(arguments);
     }
