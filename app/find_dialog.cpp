@@ -66,7 +66,7 @@ std::vector<StateMatches> MatchesElsewhere(int shownRow) {
         if (row == shownRow) continue;
         platform::RecordFile file;
         platform::AssignFile(file, platform::CountedString(StateRowOf(row).fileName));
-        if (platform::TryOpenRecordFile(file, BbsRecordSize) != platform::DosOk) continue;
+        if (platform::TryOpenRecordFile(file, BbsRecordSize) != platform::DosError::Ok) continue;
         const std::int32_t records = std::min(platform::RecordCount(file), MaxEntries);
         StateMatches matches{row, 0, -1};
         BbsRecord record;
@@ -146,6 +146,8 @@ void ShowMiss() {
 }
 
 void Search(int direction) {
+    // The prompt waited for keys: the list may have been rebuilt meanwhile.
+    ReopenChangedDataFile();
     const std::int32_t found = FindInShownState(CurrentRecord + direction, direction);
     if (found >= 0) CurrentRecord = static_cast<std::int16_t>(found);
     else ShowMiss();

@@ -123,6 +123,21 @@ TEST_F(FindTest, EnterOnAnEmptyPromptSearchesForTheLastTextAgain) {
     EXPECT_EQ(Run(Then(Find("modem"), Find(""))).back(), "One");
 }
 
+// A sysop's update may cut the list in place while the prompt waits: the
+// search reads the list as it is then, not as it was.
+TEST_F(FindTest, AListCutWhileThePromptWaitsIsSearchedAsItIsNow) {
+    WriteState("nsw-bbs.dat", {Entry("One"), Entry("Two"), Entry("Three")});
+    testing::WatchingBackend watcher(pc_, [&](int wait) {
+        if (wait == 2) WriteState("nsw-bbs.dat", {Entry("Only", BbsField::BbsSoftware, "Modem")});
+    });
+    pc_.Key(Enter);
+    for (const platform::PcKey& key : Find("modem")) pc_.Script(key);
+    const testing::ProgramEnd end = testing::RunProgram({"-SNSW"});
+    EXPECT_FALSE(end.terminated) << "ended with " << end.exitCode;
+    EXPECT_EQ(ShownStatus(), "Only");
+    EXPECT_EQ(RowText(2, 65, 76), "BBS 01 of 01");
+}
+
 class MissTest : public FindTest {
 protected:
     void SetUp() override {
