@@ -6,9 +6,18 @@
 // written before the first full screen. The real terminal backend lives in
 // platform/terminal/; tests install the headless one (platform/headless.h).
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// How a program run in the terminal's foreground ended.
+struct ForegroundResult {
+    int startError = 0;      // errno when it could not be started; 0 when it ran
+    bool signalled = false;  // it was ended by a signal
+    int status = 0;          // its exit status, or the signal's number
+};
 
 class Backend {
 public:
@@ -27,8 +36,7 @@ public:
     virtual void Bell() = 0;
 
     // Text that the console wrote while the screen is still in line mode
-    // (before the first full screen, or always when no terminal is shown):
-    // CP437 bytes, with 10 and 13 as written.
+    // (before the first full screen): CP437 bytes, with 10 and 13 as written.
     virtual void LineText(std::string_view cp437) = 0;
 
     // The program has cleared the whole screen for its first full-screen
@@ -44,14 +52,16 @@ public:
     virtual bool ColourDisplay() const = 0;
     virtual bool MouseCapable() const = 0;
 
-    // Whether console text keeps going out as plain lines after the first
-    // full screen too (nothing shows the cell screen, e.g. output to a file).
-    virtual bool LineTextAlways() const { return false; }
+    // Hands the terminal to another program and takes it back: the terminal
+    // restored as at exit, arguments run (found on the PATH, never through a
+    // shell) in the foreground with the program's standard streams, then
+    // the screen taken again and repainted whole at the next frame point.
+    // A backend without a terminal to hand over starts nothing.
+    virtual ForegroundResult RunInForeground(const std::vector<std::string>& arguments);
 
-    // The whole screen was cleared. Plain text that has not reached the end
-    // of its line by then was erased before anyone could read it (the
-    // backdrop under the usage screen), so a line stream may drop it.
-    virtual void ScreenCleared() {}
+    // Standard input and output are a caller's connection that a BBS handed
+    // over (a door), not a terminal of this machine's user.
+    virtual bool DoorLink() const { return false; }
 };
 
 // The backend in use. Before one is installed, a null backend stands in: it

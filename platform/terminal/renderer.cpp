@@ -343,7 +343,7 @@ void FrameRenderer::AfterLastColumn(int row) {
     // A BBS terminal that ignores the request to stop wrapping has gone on
     // to the next line: after the last column the row is not trusted either.
     cursorRow_ = description_.rowTrustedAfterLastColumn ? row : 0;
-    wrapPending_ = writesOn_ && row < ScreenHeight;
+    wrapPending_ = writesOn_ && row < wrapRows_;
 }
 
 void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
@@ -427,7 +427,7 @@ int FrameRenderer::EraseRun(int i, int column, int row, const PcScreenView& now,
     if (toRow != 0) {
         const bool toTheEnd = last == ScreenWidth;
         afterSpaces = MoveCost(toTheEnd ? 0 : last + 1, description_.rowTrustedAfterLastColumn || !toTheEnd ? row : 0,
-                               toTheEnd && writesOn_ && row < ScreenHeight, toColumn, toRow);
+                               toTheEnd && writesOn_ && row < wrapRows_, toColumn, toRow);
         afterErase = MoveCost(column, row, false, toColumn, toRow);
     }
     // Written out, the blanks may themselves go as one and a repeat.
@@ -479,11 +479,16 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     const bool sinceLastFrame = settled_ && valid_ && now.colour == colour_;
     if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
     writesOn_ = description_.writesOnAfterLastColumn && now.terminalColumns == ScreenWidth;
+    wrapRows_ = now.terminalRows > 0 ? std::min(now.terminalRows, ScreenHeight) : ScreenHeight;
     for (int i = 0; i < CellCount; ++i) {
         const std::size_t at = static_cast<std::size_t>(2 * i);
         if (sinceLastFrame && cells[at] == settledCells_[at] && cells[at + 1] == settledCells_[at + 1]) continue;
         wanted_[i] = LookOf(cells[at], cells[at + 1], colour_);
     }
+
+    // Rows a shorter terminal does not have are never drawn: a move there
+    // would stay on its last row, and a wrap would scroll it.
+    for (int i = wrapRows_ * ScreenWidth; i < CellCount; ++i) shown_[i] = wanted_[i];
 
     if (!now.cursorVisible && cursorVisible_ != 0) {
         out += Spelling(Control::CursorHide);

@@ -37,6 +37,7 @@ struct PcScreenView {
     // as the screen wraps a glyph written after the last column to the next
     // row, which the renderer may then use instead of a move.
     int terminalColumns = 0;
+    int terminalRows = 0;  // when known: a wrap from its last row would scroll
 };
 
 // The SGR parameters of a CGA colour.
@@ -144,6 +145,7 @@ private:
     // next glyph goes to column 1 of the row below.
     bool wrapPending_ = false;
     bool writesOn_ = false;  // this frame's terminal wraps after the last column
+    int wrapRows_ = 0;       // the terminal's rows, as far as the screen has them
     bool lineDrawing_ = false;  // the VT100 line-drawing set is in use (inside a frame only)
     int cursorVisible_ = -1;    // -1 unknown
 };

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform::terminal {
@@ -23,6 +24,7 @@ enum class Control : std::uint8_t {
     LineDrawingOn,      // the VT100 line-drawing set as G0
     LineDrawingOff,     // ASCII as G0
     AttributesReset,
+    CursorPositionRequest,  // DSR 6: the terminal answers CSI row ; column R
 };
 
 struct ControlSpelling {
@@ -42,10 +44,11 @@ inline constexpr ControlSpelling ControlSpellings[] = {
     {Control::LineDrawingOn, "\033(0"},
     {Control::LineDrawingOff, "\033(B"},
     {Control::AttributesReset, "\033[0m"},
+    {Control::CursorPositionRequest, "\033[6n"},
 };
 
 constexpr std::string_view Spelling(Control c) {
-    static_assert(static_cast<std::size_t>(Control::AttributesReset) + 1 == std::size(ControlSpellings));
+    static_assert(static_cast<std::size_t>(Control::CursorPositionRequest) + 1 == std::size(ControlSpellings));
     return ControlSpellings[static_cast<std::size_t>(c)].text;
 }
 
@@ -94,5 +97,17 @@ inline constexpr int DefaultBackground = 49;
 
 // The telnet protocol's command byte, doubled to stand for itself.
 inline constexpr std::uint8_t TelnetIac = 255;
+
+// CUP, the absolute position (1-based), in the shortest spelling.
+inline std::string CursorPosition(int column, int row) {
+    std::string s(ControlSequenceIntroducer);
+    if (row != 1 || column != 1) s += std::to_string(row);
+    if (column != 1) {
+        s += ParameterSeparator;
+        s += std::to_string(column);
+    }
+    s += static_cast<char>(Final::Position);
+    return s;
+}
 
 }  // namespace platform::terminal

@@ -105,12 +105,12 @@ bool TerminalHasColour(const char* term, const char* noColor) {
 TerminalDescription ChooseTerminalDescription(const TerminalFacts& facts) {
     const bool noColour = facts.noColor && *facts.noColor;
     TerminalDescription d;
-    if (facts.link.charset.charset == TerminalCharset::Cp437) {
+    if (facts.charset.charset == TerminalCharset::Cp437) {
         // TERM describes the sysop's console, not a caller's BBS terminal,
         // which always has the PC's colours.
         d = AnsiBbsDescription();
         d.colour = !noColour;
-    } else if (IsDoorLink(facts.link)) {
+    } else if (facts.doorLink) {
         d = XtermDescription();
         d.colour = TerminalHasColour(facts.term, facts.noColor);
         d.mouse = false;
@@ -131,9 +131,9 @@ TerminalDescription ChooseTerminalDescription(const TerminalFacts& facts) {
     }
     // The locale speaks for a local terminal only; a door link's caller is
     // somewhere else.
-    if (!IsDoorLink(facts.link) && !facts.utf8Locale) d.glyphs = GlyphSet::AsciiLineDrawing;
-    if (IsDoorLink(facts.link)) d.controlMoves = false;
-    d.telnet = facts.link.telnet;
+    if (!facts.doorLink && !facts.charset.named && !facts.utf8Locale) d.glyphs = GlyphSet::AsciiLineDrawing;
+    if (facts.doorLink) d.controlMoves = false;
+    d.telnet = facts.telnet;
     return d;
 }
 

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal/charset.h"
 #include "platform/terminal/glyph_encoder.h"
-#include "platform/terminal/link_settings.h"
 #include "platform/terminal/terminfo_entry.h"
 
 namespace platform::terminal {
@@ -70,7 +70,9 @@ std::optional<TerminalDescription> DescriptionFromTerminfo(const TerminfoEntry& 
 // Everything the choice depends on, so that it can be tested without the
 // process's environment.
 struct TerminalFacts {
-    LinkSettings link;
+    CharsetSetting charset;
+    bool doorLink = false;  // a caller's link (door_link.h): the BBS may relay it
+    bool telnet = false;    // the link carries the telnet protocol
     const char* term = nullptr;
     const char* noColor = nullptr;
     bool utf8Locale = true;

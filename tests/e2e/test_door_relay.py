@@ -39,6 +39,9 @@ class RelayedScreen:
     def feed(self, data):
         self.screen.feed(self.relay(data))
 
+    def __getattr__(self, name):  # everything else is the terminal's own
+        return getattr(self.screen, name)
+
 
 def settle(door, quiet=0.3, timeout=10):
     """Reads until the door has sent nothing for `quiet` seconds."""

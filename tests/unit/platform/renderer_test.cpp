@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/terminal/cp437.h"
-#include "platform/terminal/link_settings.h"
+#include "platform/terminal/telnet.h"
 #include "platform/terminal/terminal_description.h"
 
 namespace {
@@ -820,18 +820,16 @@ TEST(RendererBbs, RandomChangesLeaveTheTerminalShowingThePcScreen) {
 using platform::terminal::ChooseTerminalDescription;
 using platform::terminal::EscapeTelnetOutput;
 using platform::terminal::GlyphSet;
-using platform::terminal::LinkSettings;
 using platform::terminal::TerminalCharset;
 using platform::terminal::TerminalDescription;
 using platform::terminal::TerminalFacts;
 using platform::terminal::XtermDescription;
 
 TerminalDescription DoorDescription(TerminalCharset charset, bool telnet = false) {
-    LinkSettings link;
-    link.charset = {charset, true};
-    link.telnet = telnet;
     TerminalFacts facts;
-    facts.link = link;
+    facts.charset = {charset, true};
+    facts.doorLink = true;
+    facts.telnet = telnet;
     return ChooseTerminalDescription(facts);
 }
 

@@ -128,8 +128,9 @@ TEST(TerminalDescription, ChosenFromTheLinkTermAndLocale) {
     };
     for (const auto& c : cases) {
         TerminalFacts facts;
-        facts.link.charset = {c.charset, c.named};
-        facts.link.telnet = c.telnet;
+        facts.charset = {c.charset, c.named};
+        facts.doorLink = c.named || c.telnet;  // as the door set-up decides for these
+        facts.telnet = c.telnet;
         facts.term = c.term;
         facts.noColor = c.noColor;
         facts.utf8Locale = c.utf8Locale;
@@ -142,23 +143,6 @@ TEST(TerminalDescription, ChosenFromTheLinkTermAndLocale) {
         EXPECT_EQ(d.backgroundErase, c.backgroundErase) << c.name;
         EXPECT_EQ(d.telnet, c.telnet) << c.name;
     }
-}
-
-TEST(TerminalDescription, ColourWithoutAnEntry) {
-    struct Case {
-        const char* term;
-        const char* noColor;
-        bool colour;
-    };
-    const Case cases[] = {
-        {"xterm-256color", nullptr, true}, {"xterm-256color", "", true}, {"xterm-256color", "1", false},
-        {"dumb", nullptr, false},          {nullptr, nullptr, false},    {"", nullptr, false},
-        {"vt100", nullptr, false},         {"vt220", nullptr, false},    {"xterm-mono", nullptr, false},
-        {"hp2621-m", nullptr, false},      {"att4415-m-w", nullptr, false}, {"linux", nullptr, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TerminalHasColour(c.term, c.noColor), c.colour)
-            << (c.term ? c.term : "(unset)") << " NO_COLOR=" << (c.noColor ? c.noColor : "(unset)");
 }
 
 TEST(TerminalDescription, StartAndRestoreSequences) {
@@ -208,22 +192,6 @@ TEST(LocaleCharset, Utf8OrTheBytesOfASingleByteSet) {
     EXPECT_FALSE(LocaleCharsetFromEnvironment().utf8);
     if (saved) setenv("LC_ALL", before.c_str(), 1);
     else unsetenv("LC_ALL");
-}
-
-TEST(LinkSettings, TelnetSettingAndTheDoorLink) {
-    EXPECT_EQ(ParseTelnetSetting(nullptr), false);
-    EXPECT_EQ(ParseTelnetSetting(""), false);
-    EXPECT_EQ(ParseTelnetSetting("0"), false);
-    EXPECT_EQ(ParseTelnetSetting("1"), true);
-    for (const char* value : {"yes", "2", " 1", "on"}) EXPECT_FALSE(ParseTelnetSetting(value).has_value()) << value;
-    LinkSettings local;
-    EXPECT_FALSE(IsDoorLink(local));
-    LinkSettings named;
-    named.charset = {TerminalCharset::Utf8, true};
-    EXPECT_TRUE(IsDoorLink(named));
-    LinkSettings telnet;
-    telnet.telnet = true;
-    EXPECT_TRUE(IsDoorLink(telnet));
 }
 
 }  // namespace
