@@ -74,16 +74,6 @@ constexpr std::string_view TimeUpNotice = "\xFE Your time for this call is up.";
 // corner, as door kits do; the answer comes in as a cursor report.
 constexpr std::string_view SizeProbe = "\033[255;255H\033[6n";
 
-DoorSetup SetupFromEnvironment(int inputFd, int outputFd) {
-    DoorSetup setup;
-    setup.inputFd = inputFd;
-    setup.outputFd = outputFd;
-    setup.charset = CharsetFromEnvironment();
-    setup.caller = (!isatty(outputFd) && setup.charset.named) || setup.charset.charset == TerminalCharset::Cp437;
-    setup.escapeWaitMs = setup.caller ? NetworkEscapeTimeoutMs : EscapeTimeoutMs;
-    return setup;
-}
-
 }  // namespace
 
 bool TerminalHasColour(const char* term, const char* noColor) {
@@ -95,8 +85,6 @@ bool TerminalHasColour(const char* term, const char* noColor) {
         return false;
     return true;
 }
-
-TerminalBackend::TerminalBackend(int inputFd, int outputFd) : TerminalBackend(SetupFromEnvironment(inputFd, outputFd)) {}
 
 TerminalBackend::TerminalBackend(const DoorSetup& setup)
     : in_(setup.inputFd), out_(setup.outputFd), setup_(setup), charset_(setup.charset),
@@ -627,8 +615,8 @@ void TerminalBackend::Exit(int code) {
     std::exit(code);
 }
 
-TerminalBackend& InstallTerminalBackend(int argc, const char* const* argv) {
-    static TerminalBackend backend(SetUpDoor(argc, argv));
+TerminalBackend& InstallTerminalBackend(const DoorSetup& setup) {
+    static TerminalBackend backend(setup);
     InstallBackend(&backend);
     InstallSignalHandlers();
     // A caller who hangs up must end the program the way end of input does,

@@ -36,8 +36,7 @@ namespace platform::terminal {
 
 class TerminalBackend final : public Backend {
 public:
-    // Standard I/O or a link as the environment alone says.
-    TerminalBackend(int inputFd, int outputFd);
+    // The link and settings of SetUpDoor or LinkFromEnvironment.
     explicit TerminalBackend(const DoorSetup& setup);
     ~TerminalBackend() override;
 
@@ -118,11 +117,11 @@ private:
     std::chrono::steady_clock::time_point lastTick_;
 };
 
-// Sets up the door link (the command line's -D, the environment), creates
-// the process's terminal backend over it, installs it with the signal
-// handlers, and installs the mouse driver when the terminal can report a
-// mouse. app/main.cpp calls this first.
-TerminalBackend& InstallTerminalBackend(int argc = 0, const char* const* argv = nullptr);
+// Creates the process's terminal backend over the link SetUpDoor set up,
+// installs it with the signal handlers, and installs the mouse driver when
+// the terminal can report a mouse. app/main.cpp calls this first, once
+// SetUpDoor has refused nothing.
+TerminalBackend& InstallTerminalBackend(const DoorSetup& setup);
 
 // What the environment says about the display, for the backend and tests.
 bool TerminalHasColour(const char* term, const char* noColor);
