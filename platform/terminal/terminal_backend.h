@@ -14,7 +14,8 @@
 // On a caller's link (platform/terminal/door_link.h) the backend also keeps
 // the session's clocks: the inactivity timeout with its warning, the
 // caller's time for the call, and the end of a link that stops taking
-// frames; and it writes the door log line when the program ends.
+// frames; and it writes the door log line when the program ends, also when
+// a signal ends it (the line made ready beforehand for the handler).
 
 #include <chrono>
 #include <ctime>
@@ -52,6 +53,9 @@ public:
     // The output is a socket or pipe that a charset setting, a drop file or
     // a connection says has a terminal at its other end.
     bool DoorLink() const override { return outputTerminal_ && !isattyOutput_; }
+    // The door log line a signal that ends the session writes, made ready
+    // (again, once the node is known); nothing without a log.
+    void PrepareSignalLog();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -101,6 +105,8 @@ private:
     bool linkLost_ = false;
     bool exiting_ = false;
     bool logged_ = false;
+    int signalLogNode_ = 0;
+    std::time_t signalLogPrepared_ = 0;
     const char* endedHow_ = nullptr;
     std::time_t started_ = 0;
     Clock::time_point lastKey_;
