@@ -77,12 +77,16 @@ std::string DumpRecords(const std::vector<app::BbsRecord>& records, DumpFormat f
     std::string out;
     switch (format) {
     case DumpFormat::Csv:
-        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-            out += (i ? "," : "") + std::string(app::BbsRecordLayout[i].name);
+        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i) {
+            if (i) out += ',';
+            out += app::BbsRecordLayout[i].name;
+        }
         out += '\n';
         for (const app::BbsRecord& record : records) {
-            for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-                out += (i ? "," : "") + CsvField(Value(record, app::BbsRecordLayout[i].field));
+            for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i) {
+                if (i) out += ',';
+                out += CsvField(Value(record, app::BbsRecordLayout[i].field));
+            }
             out += '\n';
         }
         break;

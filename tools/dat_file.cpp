@@ -60,7 +60,10 @@ mode_t ModeFor(const std::filesystem::path& path) {
 
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path directory = path.parent_path().empty() ? "." : path.parent_path();
-    std::string temp = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string temp = (directory / hidden).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) Fail(path, "cannot create a temporary file beside it", errno);
 
@@ -101,7 +104,7 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
 
 std::string EntryNumberText(std::size_t entry) {
     std::string text = std::to_string(entry);
-    if (text.size() < 2) text.insert(0, "0");
+    if (text.size() < 2) text.insert(text.begin(), '0');
     return text;
 }
 
