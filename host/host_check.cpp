@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
@@ -135,7 +135,7 @@ void CheckHostEnvironment() {
     NodeNumber = 1;
     const CountedString task = platform::GetEnv("TASK");
     if (!task.empty()) NodeNumber = NodeFromText(task);
-    const CountedString option = app::OptionValue("-N");
+    const CountedString option = platform::OptionValue("-N");
     if (!option.empty()) NodeNumber = NodeFromText(option);
 
     const CountedString configName = ConfigFileName("CONFIG");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 

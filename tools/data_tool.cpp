@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_build.h"
 #include "tools/dat_check.h"

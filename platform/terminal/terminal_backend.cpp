@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 #include "platform/terminal/tty.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"

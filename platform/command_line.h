@@ -6,13 +6,13 @@
 
 #include "platform/counted_string.h"
 
-namespace app {
+namespace platform {
 
 // Whether some argument begins with prefix.
-bool OptionPresent(const platform::CountedString& prefix);
+bool OptionPresent(const CountedString& prefix);
 
 // The rest of the first argument that begins with prefix, in the argument's
 // own letter case; empty when none does.
-platform::CountedString OptionValue(const platform::CountedString& prefix);
+CountedString OptionValue(const CountedString& prefix);
 
-}  // namespace app
+}  // namespace platform

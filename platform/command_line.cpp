@@ -1,0 +1,31 @@
+#include "platform/command_line.h"
+
+#include "platform/ascii.h"
+#include "platform/dos.h"
+
+namespace platform {
+
+namespace {
+
+// The index of the first argument that begins with prefix, or 0.
+int FirstMatch(const CountedString& prefix) {
+    if (prefix.empty()) return 0;
+    for (int index = 1; index <= ParamCount(); ++index) {
+        CountedString upper = ParamStr(index);
+        for (char& ch : upper) ch = UpperAscii(ch);
+        if (upper.compare(0, prefix.size(), prefix) == 0) return index;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool OptionPresent(const CountedString& prefix) { return FirstMatch(prefix) != 0; }
+
+CountedString OptionValue(const CountedString& prefix) {
+    const int index = FirstMatch(prefix);
+    if (index == 0) return {};
+    return ParamStr(index).substr(prefix.size());
+}
+
+}  // namespace platform
