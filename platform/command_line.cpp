@@ -8,10 +8,10 @@ namespace platform {
 namespace {
 
 // The index of the first argument that begins with prefix, or 0.
-int FirstMatch(const CountedString& prefix) {
+int FirstMatch(const platform::CountedString& prefix) {
     if (prefix.empty()) return 0;
-    for (int index = 1; index <= ParamCount(); ++index) {
-        CountedString upper = ParamStr(index);
+    for (int index = 1; index <= platform::ParamCount(); ++index) {
+        platform::CountedString upper = platform::ParamStr(index);
         for (char& ch : upper) ch = UpperAscii(ch);
         if (upper.compare(0, prefix.size(), prefix) == 0) return index;
     }
@@ -20,12 +20,12 @@ int FirstMatch(const CountedString& prefix) {
 
 }  // namespace
 
-bool OptionPresent(const CountedString& prefix) { return FirstMatch(prefix) != 0; }
+bool OptionPresent(const platform::CountedString& prefix) { return FirstMatch(prefix) != 0; }
 
-CountedString OptionValue(const CountedString& prefix) {
+platform::CountedString OptionValue(const platform::CountedString& prefix) {
     const int index = FirstMatch(prefix);
     if (index == 0) return {};
-    return ParamStr(index).substr(prefix.size());
+    return platform::ParamStr(index).substr(prefix.size());
 }
 
 }  // namespace platform

@@ -9,10 +9,10 @@
 namespace platform {
 
 // Whether some argument begins with prefix.
-bool OptionPresent(const CountedString& prefix);
+bool OptionPresent(const platform::CountedString& prefix);
 
 // The rest of the first argument that begins with prefix, in the argument's
 // own letter case; empty when none does.
-CountedString OptionValue(const CountedString& prefix);
+platform::CountedString OptionValue(const platform::CountedString& prefix);
 
 }  // namespace platform
