@@ -14,7 +14,7 @@ WERROR ?= OFF
 # A tree configured before with warnings as warnings gets them as errors.
 werror_on = @grep -qx 'TALQUIRE_WERROR:BOOL=ON' $(1)/CMakeCache.txt || cmake -S . -B $(1) -DTALQUIRE_WERROR=ON
 
-.PHONY: all build demo test unit-asan deps clean bench fuzz install uninstall package \
+.PHONY: all build demo test test-asan deps clean bench fuzz install uninstall package \
         check-builds check-package
 
 all: build
@@ -38,19 +38,20 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 	CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	    -DTALQUIRE_SANITIZE=ON -DTALQUIRE_TESTS=ON -DTALQUIRE_BENCH=OFF -DTALQUIRE_WERROR=ON
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-unit-asan: $(ASAN_BUILD)/CMakeCache.txt
+# The unit and end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the end-to-end tests set their own options).
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	$(call werror_on,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --output-on-failure -L unit -j $(JOBS)
+	    ctest --output-on-failure -j $(JOBS)
 
 test: WERROR = ON
 test: $(BUILD)/CMakeCache.txt
 	$(call werror_on,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) --no-print-directory unit-asan
+	$(MAKE) --no-print-directory test-asan
 
 # The fuzz targets, built with clang, each run FUZZ_SECONDS over its seeds.
 FUZZ_BUILD   ?= build-fuzz
@@ -82,8 +83,7 @@ package: | deps
 	scripts/build-package $(PACKAGE_BUILD) $(JOBS)
 
 # What CI checks beside `make test`: every build type with both compilers,
-# a tree without the test libraries, a tree without CLI11 (scripts/check-builds,
-# in $(CHECK_BUILD)); the package against lintian (scripts/check-package).
+# a tree without the test libraries (scripts/check-builds, in $(CHECK_BUILD)); the package against lintian (scripts/check-package).
 CHECK_BUILD ?= build-checks
 
 check-builds: | deps

@@ -132,12 +132,10 @@ std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
     const bool trailing = !rest.empty() && IsSeparator(rest.back());
     const std::vector<std::string_view> parts = Components(rest);
     if (parts.empty()) {
-        // assign(1, ...) rather than a one-letter literal, which GCC 12 at
-        // -O3 mistakes for an overlapping copy (-Wrestrict).
         if (absolute) {
-            linuxPath.assign(1, '/');
+            linuxPath = "/";
         } else if (drive != 0) {
-            linuxPath.assign(1, '.');  // "C:" alone is drive C:'s current directory
+            linuxPath = ".";  // "C:" alone is drive C:'s current directory
         } else {
             return DosFileNotFound;
         }
