@@ -34,7 +34,7 @@ void HideCursor() {
 int main() {
     const auto door = platform::terminal::SetUpDoor(0, nullptr);
     if (const auto* refused = platform::terminal::RefusalOf(door)) {
-        std::fprintf(stderr, "talquire: %s\n", refused->message.c_str());
+        if (!refused->message.empty()) std::fprintf(stderr, "talquire: %s\n", refused->message.c_str());
         return refused->status;
     }
     platform::terminal::InstallTerminalBackend(std::get<platform::terminal::DoorSetup>(door));
