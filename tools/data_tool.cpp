@@ -1,14 +1,12 @@
 #include "tools/data_tool.h"
 
-#include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/state_table.h"
+#include "tools/command_line.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_build.h"
 #include "tools/dat_check.h"
@@ -16,6 +14,7 @@
 #include "tools/dat_file.h"
 #include "tools/dat_find.h"
 #include "tools/nodelist_import.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 
@@ -132,76 +131,105 @@ int Import(const std::string& nodelist, const std::string& directory, bool verbo
     return ExitOk;
 }
 
+int RunBuild(const ParsedCommand& command, const ToolContext& context) {
+    return Build(command.operands[0], command.Value("output"), context.out, context.err);
+}
+
+int RunDump(const ParsedCommand& command, const ToolContext& context) {
+    const std::string format = command.Value("format");
+    const DumpFormat dumpFormat = format == "json" ? DumpFormat::Json : format == "text" ? DumpFormat::Text : DumpFormat::Csv;
+    return Dump(command.operands[0], dumpFormat, context.out, context.err);
+}
+
+int RunCheck(const ParsedCommand& command, const ToolContext& context) {
+    return Check(command.operands, context.out, context.err);
+}
+
+int RunFind(const ParsedCommand& command, const ToolContext& context) {
+    return Find(command.operands[0], command.operands[1], context.out, context.err);
+}
+
+int RunImportNodelist(const ParsedCommand& command, const ToolContext& context) {
+    return Import(command.operands[0], command.Value("output"), command.Flag("verbose"), context.out, context.err);
+}
+
+// The subcommands in the order the help lists them, each with its operands and options.
+constexpr OperandRow BuildOperands[] = {Operand("INPUT", "the CSV file")};
+constexpr OptionRow BuildOptions[] = {RequiredOption('o', "output", "FILE", "the data file to write")};
+
+constexpr std::string_view DumpFormats[] = {"csv", "json", "text"};
+constexpr OperandRow DumpOperands[] = {Operand("FILE", "the data file")};
+constexpr OptionRow DumpOptions[] = {
+    ValueOption('f', "format", "FORMAT", "csv (what build reads back), json or text", "csv", DumpFormats)};
+
+constexpr OperandRow CheckOperands[] = {Operand("FILE", "the data files", OperandCount::OneOrMore)};
+
+constexpr OperandRow FindOperands[] = {
+    Operand("TEXT", "the text to look for"),
+    Operand("DIR", "the directory of the state files", OperandCount::Optional, ".")};
+
+constexpr OperandRow ImportOperands[] = {Operand("NODELIST", "the nodelist file")};
+constexpr OptionRow ImportOptions[] = {
+    ValueOption('o', "output", "DIR", "the directory for the state files", "."),
+    FlagOption('v', "verbose", "list every skipped system and every value cut to fit")};
+
+constexpr SubcommandRow Subcommands[] = {
+    {"build", "build a data file from CSV",
+     "Build a data file from CSV: a header row naming the 22 fields, then one row per entry (UTF-8). Nothing is "
+     "written unless every row is valid; the output is replaced atomically.",
+     BuildOperands, BuildOptions, RunBuild},
+    {"dump", "write a data file's entries as CSV, JSON or text",
+     "Write every entry of a data file to standard output (UTF-8).", DumpOperands, DumpOptions, RunDump},
+    {"check", "report what the viewer would refuse or not show",
+     "Report each file's record count, bytes after the last whole record, length bytes past their field's "
+     "capacity and control bytes inside fields.",
+     CheckOperands, {}, RunCheck},
+    {"find", "search the eight state files",
+     "Search every field of the eight state files, ignoring case; print state, entry number, system name and "
+     "the field that matched.",
+     FindOperands, {}, RunFind},
+    {"import-nodelist", "the eight state files from a FidoNet nodelist",
+     "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location names an "
+     "Australian state or territory. A summary goes to standard error.",
+     ImportOperands, ImportOptions, RunImportNodelist},
+};
+
+const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT;
+
+const ProgramRow Program{
+    "talquire-dat",
+    "Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer (wa-bbs.dat ... "
+    "act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
+    VersionText, ExitCodesText, Subcommands};
+
 }  // namespace
 
-int RunDataTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App tool{"Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer\n"
-                  "(wa-bbs.dat ... act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
-                  "talquire-dat"};
-    tool.footer(ExitCodesText);
-    tool.set_version_flag("--version", std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT);
-    tool.require_subcommand(1);
+void Complain(const ToolContext& context, const std::string& line) { context.err << "talquire-dat: " << line << '\n'; }
 
-    std::string buildInput, buildOutput;
-    CLI::App* build = tool.add_subcommand(
-        "build", "Build a data file from CSV: a header row naming the 22 fields, then one row per entry (UTF-8). "
-                 "Nothing is written unless every row is valid; the output is replaced atomically.");
-    build->add_option("INPUT", buildInput, "CSV file")->required();
-    build->add_option("-o,--output", buildOutput, "data file to write")->required();
-
-    std::string dumpFile;
-    const std::map<std::string, DumpFormat> formats{
-        {"csv", DumpFormat::Csv}, {"json", DumpFormat::Json}, {"text", DumpFormat::Text}};
-    CLI::App* dump = tool.add_subcommand("dump", "Write every entry of a data file to standard output (UTF-8).");
-    dump->add_option("FILE", dumpFile, "data file")->required();
-    std::string formatName = "csv";
-    dump->add_option("-f,--format", formatName, "csv (what build reads back), json, or text")
-        ->check(CLI::IsMember({"csv", "json", "text"}))
-        ->capture_default_str();
-
-    std::vector<std::string> checkFiles;
-    CLI::App* check = tool.add_subcommand(
-        "check", "Report each file's record count, bytes after the last whole record, length bytes past their "
-                 "field's capacity and control bytes inside fields.");
-    check->add_option("FILE", checkFiles, "data files")->required();
-
-    std::string findText, findDirectory = ".";
-    CLI::App* find = tool.add_subcommand(
-        "find", "Search every field of the eight state files, ignoring case; print state, entry number, "
-                "system name and the field that matched.");
-    find->add_option("TEXT", findText, "text to look for")->required();
-    find->add_option("DIR", findDirectory, "directory of the state files")->capture_default_str();
-
-    std::string nodelist, importDirectory = ".";
-    bool verbose = false;
-    CLI::App* import = tool.add_subcommand(
-        "import-nodelist", "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location "
-                           "names an Australian state or territory. A summary goes to standard error.");
-    import->add_option("NODELIST", nodelist, "nodelist file")->required();
-    import->add_option("-o,--output", importDirectory, "directory for the state files")->capture_default_str();
-    import->add_flag("-v,--verbose", verbose, "list every skipped system and every value cut to fit");
-
-    try {
-        tool.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int code = tool.exit(e, out, err);
-        return code == 0 ? ExitOk : ExitUsage;
+int RunDataTool(int argc, const char* const* argv, const ToolContext& context) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const CommandLineOutcome outcome = ParseCommandLine(Program, arguments);
+    if (outcome.kind == CommandLineOutcome::ShowText) {
+        context.out << outcome.text;
+        return ExitOk;
     }
-
+    if (outcome.kind == CommandLineOutcome::Error) {
+        Complain(context, outcome.text);
+        return ExitUsage;
+    }
     try {
-        if (*build) return Build(buildInput, buildOutput, out, err);
-        if (*dump) return Dump(dumpFile, formats.at(formatName), out, err);
-        if (*check) return Check(checkFiles, out, err);
-        if (*find) return Find(findText, findDirectory, out, err);
-        if (*import) return Import(nodelist, importDirectory, verbose, out, err);
+        return outcome.command.subcommand->run(outcome.command, context);
     } catch (const FileError& e) {
-        err << "talquire-dat: " << e.what() << '\n';
+        Complain(context, VisibleText(e.what()));
         return ExitFiles;
     } catch (const std::filesystem::filesystem_error& e) {
-        err << "talquire-dat: " << e.what() << '\n';
+        Complain(context, VisibleText(e.what()));
         return ExitFiles;
     }
-    return ExitUsage;
+}
+
+int RunDataTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    return RunDataTool(argc, argv, ToolContext{out, err});
 }
 
 }  // namespace tools
