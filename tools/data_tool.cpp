@@ -13,6 +13,7 @@
 #include "tools/dat_dump.h"
 #include "tools/dat_file.h"
 #include "tools/dat_find.h"
+#include "tools/directory_commands.h"
 #include "tools/nodelist_import.h"
 #include "tools/visible_text.h"
 
@@ -24,7 +25,9 @@ constexpr const char* ExitCodesText =
     "Exit codes:\n"
     "  0  success\n"
     "  1  the data is at fault: invalid CSV or values (build), an unsound file\n"
-    "     (check), no match (find), no Australian system (import-nodelist)\n"
+    "     (check), no match (find), no Australian system (import-nodelist),\n"
+    "     an unreadable directory or invalid names (import-dialdir), an address\n"
+    "     that did not answer (verify)\n"
     "  2  the command line is wrong, or the search text has a character\n"
     "     code page 437 lacks\n"
     "  3  a file could not be read or written\n";
@@ -192,6 +195,9 @@ constexpr SubcommandRow Subcommands[] = {
      "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location names an "
      "Australian state or territory. A summary goes to standard error.",
      ImportOperands, ImportOptions, RunImportNodelist},
+    ImportDialdirSubcommand,
+    ExportSubcommand,
+    VerifySubcommand,
 };
 
 const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT;

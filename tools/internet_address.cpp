@@ -81,7 +81,7 @@ std::optional<std::string> TakeHost(std::string_view text, std::string_view& res
 }
 
 // host, host:port, [v6], [v6]:port; "host:" counts as the protocol's port.
-std::optional<InternetAddress> HostAndPort(std::string_view text, CallProtocol protocol) {
+std::optional<InternetAddress> HostAndPort(std::string_view text, CallProtocol protocol, bool* portGiven) {
     std::string_view rest;
     auto host = TakeHost(text, rest);
     if (!host) return std::nullopt;
@@ -93,6 +93,7 @@ std::optional<InternetAddress> HostAndPort(std::string_view text, CallProtocol p
             const auto port = PortNumber(rest);
             if (!port) return std::nullopt;
             address.port = *port;
+            if (portGiven) *portGiven = true;
         }
     }
     return address;
@@ -114,14 +115,14 @@ bool SplitScheme(std::string_view text, std::string_view& scheme, std::string_vi
     return true;
 }
 
-std::optional<InternetAddress> FromUrl(std::string_view scheme, std::string_view rest) {
+std::optional<InternetAddress> FromUrl(std::string_view scheme, std::string_view rest, bool* portGiven) {
     const auto protocol = ProtocolNamed(scheme);
     if (!protocol) return std::nullopt;
     // The path, query or fragment says nothing about where to connect.
     rest = rest.substr(0, rest.find_first_of("/?#"));
     // A user name before the host is the caller's business, not the list's.
     if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    return HostAndPort(rest, *protocol);
+    return HostAndPort(rest, *protocol, portGiven);
 }
 
 std::vector<std::string_view> Words(std::string_view text) {
@@ -214,13 +215,16 @@ bool IsHostName(std::string_view host) {
     return !std::all_of(last.begin(), last.end(), IsDigit);
 }
 
-std::optional<InternetAddress> ParseInternetAddress(std::string_view text) {
+std::optional<InternetAddress> ParseInternetAddress(std::string_view text, bool* portGiven) {
+    bool ignored = false;
+    if (!portGiven) portGiven = &ignored;
+    *portGiven = false;
     text = Trimmed(text);
     if (text.empty()) return std::nullopt;
     std::string_view scheme, rest;
     if (SplitScheme(text, scheme, rest)) {
         if (std::any_of(rest.begin(), rest.end(), IsBlank)) return std::nullopt;
-        return FromUrl(scheme, rest);
+        return FromUrl(scheme, rest, portGiven);
     }
     const std::vector<std::string_view> words = Words(text);
     std::size_t at = 0;
@@ -231,12 +235,15 @@ std::optional<InternetAddress> ParseInternetAddress(std::string_view text) {
             at = 1;
         }
     }
-    if (words.size() - at == 1) return HostAndPort(words[at], protocol);
+    if (words.size() - at == 1) return HostAndPort(words[at], protocol, portGiven);
     if (words.size() - at == 2) {
         const auto port = PortNumber(words[at + 1]);
         if (!port || words[at].find(':') != std::string_view::npos) return std::nullopt;
-        auto address = HostAndPort(words[at], protocol);
-        if (address) address->port = *port;
+        auto address = HostAndPort(words[at], protocol, portGiven);
+        if (address) {
+            address->port = *port;
+            *portGiven = true;
+        }
         return address;
     }
     return std::nullopt;
@@ -277,6 +284,24 @@ std::string AddressUrl(const InternetAddress& address) {
     const bool v6 = address.host.find(':') != std::string::npos;
     return std::string(ProtocolName(address.protocol)) + "://" + (v6 ? "[" : "") + address.host + (v6 ? "]" : "") +
            ":" + std::to_string(address.port);
+}
+
+std::string InternetFieldText(const std::vector<InternetAddress>& addresses) {
+    if (addresses.empty()) return {};
+    if (addresses.size() == 1) return AddressUrl(addresses.front());
+    const bool oneHost = std::all_of(addresses.begin(), addresses.end(), [&](const InternetAddress& a) {
+        return EqualsIgnoringCase(a.host, addresses.front().host);
+    });
+    std::string text;
+    if (oneHost && addresses.front().host.find(':') == std::string::npos) {
+        text = addresses.front().host + " (";
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            text += (i ? ", " : "") + std::string(ProtocolName(addresses[i].protocol)) + ":" +
+                    std::to_string(addresses[i].port);
+        return text + ")";
+    }
+    for (std::size_t i = 0; i < addresses.size(); ++i) text += (i ? ", " : "") + AddressUrl(addresses[i]);
+    return text;
 }
 
 }  // namespace tools

@@ -50,9 +50,15 @@ bool IsHostName(std::string_view host);
 std::vector<InternetAddress> ParseInternetAddresses(std::string_view field);
 
 // One address in the first four forms above; nullopt for anything else.
-std::optional<InternetAddress> ParseInternetAddress(std::string_view text);
+// portGiven tells whether the text named the port itself.
+std::optional<InternetAddress> ParseInternetAddress(std::string_view text, bool* portGiven = nullptr);
 
 // "telnet://host:port", the IPv6 host in brackets.
 std::string AddressUrl(const InternetAddress& address);
+
+// The shortest text ParseInternetAddresses reads back to the same list: one
+// address as its URL, several on one host as "host (telnet:23, ssh:2222)",
+// otherwise URLs apart by ", ".
+std::string InternetFieldText(const std::vector<InternetAddress>& addresses);
 
 }  // namespace tools

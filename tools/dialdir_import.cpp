@@ -1,0 +1,251 @@
+#include "tools/dialdir_import.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "tools/cp437_text.h"
+#include "tools/visible_text.h"
+
+namespace tools {
+
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+// Names compare as the search does: ignoring the case of ASCII and accented letters.
+std::string FoldedName(std::string_view cp437) {
+    std::string out(cp437);
+    for (char& c : out) c = Cp437Fold(c);
+    return out;
+}
+
+bool SameAddress(const InternetAddress& a, const InternetAddress& b) {
+    return a.protocol == b.protocol && a.port == b.port && LowerAscii(a.host) == LowerAscii(b.host);
+}
+
+bool Lists(const std::vector<InternetAddress>& addresses, const InternetAddress& address) {
+    return std::any_of(addresses.begin(), addresses.end(), [&](const InternetAddress& a) { return SameAddress(a, address); });
+}
+
+std::string FieldString(const app::BbsRecord& record, app::BbsField field) {
+    const platform::CountedString text = app::FieldText(record, field);
+    return std::string(text.begin(), text.end());
+}
+
+struct Candidate {
+    std::size_t line;
+    std::string name;  // CP437
+    std::vector<InternetAddress> addresses;
+    int state = -1;
+};
+
+// " (SSH)", " (Telnet)" ...: the suffix a directory gives the second entry of
+// a system it lists once per protocol.
+// " (SSH)", " (Telnet 2)" ...: the suffix a directory gives the further
+// entries of a system it lists once per address, as export writes them.
+std::optional<std::string> TwinBase(const Candidate& c) {
+    if (c.addresses.size() != 1) return std::nullopt;
+    std::string folded = FoldedName(c.name);
+    if (folded.empty() || folded.back() != ')') return std::nullopt;
+    folded.pop_back();
+    while (!folded.empty() && folded.back() >= '0' && folded.back() <= '9') folded.pop_back();
+    if (!folded.empty() && folded.back() == ' ') folded.pop_back();
+    const std::string suffix = " (" + std::string(ProtocolName(c.addresses.front().protocol));
+    if (folded.size() <= suffix.size() || folded.compare(folded.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    return folded.substr(0, folded.size() - suffix.size());
+}
+
+bool Fits(const std::vector<InternetAddress>& addresses) {
+    return InternetFieldText(addresses).size() <= app::LayoutOf(app::BbsField::Internet).capacity;
+}
+
+}  // namespace
+
+std::map<std::string, int> HostStates(const StateLists& states) {
+    std::map<std::string, int> hosts;
+    for (std::size_t s = 0; s < states.size(); ++s)
+        for (const app::BbsRecord& record : states[s]) {
+            // Every host the field names counts, callable or not: a nodelist
+            // may list a system only by its mailer (binkp).
+            const std::string field = FieldString(record, app::BbsField::Internet);
+            std::size_t start = 0;
+            while (start < field.size()) {
+                const std::size_t end = std::min(field.find_first_of(" ;,()", start), field.size());
+                std::string_view token = std::string_view(field).substr(start, end - start);
+                start = end + 1;
+                if (const std::size_t scheme = token.find("://"); scheme != std::string_view::npos)
+                    token.remove_prefix(scheme + 3);
+                if (token.find(':') == token.rfind(':')) token = token.substr(0, token.find(':'));
+                if (IsHostName(token)) hosts.emplace(LowerAscii(token), static_cast<int>(s));
+            }
+        }
+    return hosts;
+}
+
+DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateLists& existing, int state,
+                                  const std::map<std::string, int>& hostStates) {
+    DialdirImportResult result;
+    result.states = existing;
+    result.systems = reading.systems.size();
+    const std::size_t nameCapacity = app::LayoutOf(app::BbsField::SystemName).capacity;
+
+    std::vector<Candidate> candidates;
+    for (const DialdirSystem& system : reading.systems) {
+        const std::string where = "line " + std::to_string(system.line);
+        const std::string shown = "\"" + VisibleText(system.name) + "\"";
+        // The terminals show a name on one line and trim it.
+        std::string_view name = system.name;
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name.empty()) {
+            result.errors.push_back(where + ": a system without a name");
+            continue;
+        }
+        const auto control = std::find_if(name.begin(), name.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+        });
+        if (control != name.end()) {
+            result.errors.push_back(where + ", " + shown + ": control character " +
+                                    std::to_string(static_cast<unsigned char>(*control)) +
+                                    " in the name; a field holds one line of text");
+            continue;
+        }
+        const Cp437Conversion converted = Utf8ToCp437(name);
+        if (!converted.ok) {
+            result.errors.push_back(where + ", " + shown + ": " + VisibleText(converted.problem) + " (character " +
+                                    std::to_string(converted.position) + ")");
+            continue;
+        }
+        if (converted.text.size() > nameCapacity) {
+            result.errors.push_back(where + ", " + shown + ": name of " + std::to_string(converted.text.size()) +
+                                    " characters, the field holds " + std::to_string(nameCapacity));
+            continue;
+        }
+        if (!system.protocol) {
+            ++result.skipped;
+            result.notes.push_back(where + ", " + shown + ": connection type \"" + VisibleText(system.connectionType) +
+                                   "\" is no telnet, ssh or rlogin address; skipped");
+            continue;
+        }
+        // A host name holds no blanks; the ones found in directories are slips
+        // ("bbs. example.org").
+        std::string text;
+        for (char c : system.address)
+            if (c != ' ' && c != '\t') text += c;
+        bool portGiven = false;
+        std::optional<InternetAddress> address = ParseInternetAddress(text, &portGiven);
+        if (address) {
+            address->protocol = *system.protocol;
+            if (!portGiven) {
+                address->port = DefaultPort(*system.protocol);
+                if (!system.port.empty()) {
+                    const auto port = ParseInternetAddress(address->host + ":" + system.port);
+                    if (!port) address.reset();
+                    else address->port = port->port;
+                }
+            } else if (!system.port.empty() && system.port != std::to_string(address->port)) {
+                result.notes.push_back(where + ", " + shown + ": the address names port " +
+                                       std::to_string(address->port) + ", which is taken over the port " +
+                                       VisibleText(system.port) + " beside it");
+            }
+        }
+        if (!address) {
+            ++result.skipped;
+            result.notes.push_back(where + ", " + shown + ": \"" + VisibleText(system.address) + "\" port \"" +
+                                   VisibleText(system.port) + "\" is no usable Internet address; skipped");
+            continue;
+        }
+        if (!Fits({*address})) {
+            ++result.skipped;
+            result.notes.push_back(where + ", " + shown + ": the address is longer than the Internet field; skipped");
+            continue;
+        }
+        int placed = state;
+        if (placed < 0) {
+            const auto it = hostStates.find(LowerAscii(address->host));
+            if (it == hostStates.end()) {
+                ++result.skipped;
+                result.notes.push_back(where + ", " + shown + ": the nodelist lists no system at " + address->host +
+                                       "; skipped");
+                continue;
+            }
+            placed = it->second;
+        }
+        candidates.push_back({system.line, converted.text, {*address}, placed});
+    }
+    if (!result.errors.empty()) return result;
+
+    // Repeats and twins within the directory: the first entry takes the
+    // others' addresses while they fit into one Internet field.
+    std::vector<Candidate> systems;
+    for (Candidate& c : candidates) {
+        const std::string folded = FoldedName(c.name);
+        const auto base = TwinBase(c);
+        bool baseAfterTwin = false;
+        auto same = std::find_if(systems.begin(), systems.end(), [&](const Candidate& s) {
+            if (s.state != c.state) return false;
+            const std::string other = FoldedName(s.name);
+            if (other == folded || (base && other == *base)) return true;
+            const auto otherBase = TwinBase(s);
+            baseAfterTwin = otherBase && *otherBase == folded;
+            return baseAfterTwin;
+        });
+        if (same != systems.end()) {
+            std::vector<InternetAddress> joined = same->addresses;
+            if (!Lists(joined, c.addresses.front()))
+                joined.insert(baseAfterTwin ? joined.begin() : joined.end(), c.addresses.front());
+            if (Fits(joined)) {
+                same->addresses = std::move(joined);
+                // The entry carries the name without the twin's suffix.
+                if (baseAfterTwin) same->name = c.name;
+                ++result.merged;
+                result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
+                                       "\": merged into line " + std::to_string(same->line));
+                continue;
+            }
+        }
+        systems.push_back(std::move(c));
+    }
+
+    for (Candidate& c : systems) {
+        auto& list = result.states[static_cast<std::size_t>(c.state)];
+        const std::string folded = FoldedName(c.name);
+        bool done = false;
+        for (app::BbsRecord& record : list) {
+            if (FoldedName(FieldString(record, app::BbsField::SystemName)) != folded) continue;
+            std::vector<InternetAddress> known = ParseInternetAddresses(FieldString(record, app::BbsField::Internet));
+            std::vector<InternetAddress> joined = known;
+            for (const InternetAddress& a : c.addresses)
+                if (!Lists(joined, a)) joined.push_back(a);
+            if (joined.size() == known.size()) {
+                ++result.alreadyListed;
+                done = true;
+                break;
+            }
+            if (Fits(joined)) {
+                app::SetFieldText(record, app::BbsField::Internet, InternetFieldText(joined));
+                result.changed[static_cast<std::size_t>(c.state)] = true;
+                ++result.imported;
+                done = true;
+                break;
+            }
+        }
+        if (done) continue;
+        app::BbsRecord record;
+        app::SetFieldText(record, app::BbsField::SystemName, c.name);
+        app::SetFieldText(record, app::BbsField::Internet, InternetFieldText(c.addresses));
+        list.push_back(record);
+        ++result.added[static_cast<std::size_t>(c.state)];
+        result.changed[static_cast<std::size_t>(c.state)] = true;
+        ++result.imported;
+    }
+    return result;
+}
+
+}  // namespace tools
