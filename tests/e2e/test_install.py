@@ -26,7 +26,8 @@ def expected_files():
         "usr/share/doc/talquire/README.md",
     }
     if data_tool_built():
-        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1"}
+        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1",
+                  "usr/share/bash-completion/completions/talquire-dat"}
     return files
 
 
