@@ -351,14 +351,18 @@ std::optional<DialdirFormat> DialdirFormatNamed(std::string_view name) {
 }
 
 std::optional<DialdirFormat> DetectDialdirFormat(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (text.find("<EtherTerm") != std::string_view::npos || text.find("<BBS") != std::string_view::npos)
         return DialdirFormat::Etherterm;
-    for (const IniSection& section : IniSections(text)) {
+    // A key only one terminal writes decides; an address alone is SyncTERM's.
+    const std::vector<IniSection> sections = IniSections(text);
+    for (const IniSection& section : sections) {
         if (section.name == "entry" && HasKey(section, "name")) return DialdirFormat::Qodem;
         if (HasKey(section, "conn type")) return DialdirFormat::Magiterm;
         if (HasKey(section, "connectiontype")) return DialdirFormat::Syncterm;
-        if (HasKey(section, "address")) return DialdirFormat::Syncterm;
     }
+    for (const IniSection& section : sections)
+        if (HasKey(section, "address")) return DialdirFormat::Syncterm;
     return std::nullopt;
 }
 

@@ -78,6 +78,17 @@ TEST(DialdirFormats, TheFourRealDirectoriesReadAsTheSameSystems) {
     EXPECT_EQ(std::get<0>(first[33]), "New Frontier ][ BBS (SSH)");
 }
 
+TEST(DialdirFormats, AnyEntryThatOnlyOneTerminalWritesDecidesTheFormat) {
+    const std::pair<const char*, std::optional<tools::DialdirFormat>> cases[] = {
+        {"[A]\naddress = a.example.org\n\n[B]\naddress = b.example.org\nconn type = 0\n", tools::DialdirFormat::Magiterm},
+        {"[A]\n\tAddress=a.example.org\n", tools::DialdirFormat::Syncterm},
+        {"\xEF\xBB\xBF[entry]\r\nname=A\r\naddress=a.example.org\r\n", tools::DialdirFormat::Qodem},
+        {"<?xml version=\"1.0\"?>\n<!-- <BBS> -->\n<EtherTerm/>", tools::DialdirFormat::Etherterm},
+        {"name,address\nA,a.example.org\n", std::nullopt},
+    };
+    for (const auto& [text, format] : cases) EXPECT_EQ(tools::DetectDialdirFormat(text), format) << text;
+}
+
 TEST_F(ScratchDir, ImportTakesTheRealQuirksAsTheTerminalsMeanThem) {
     for (const RealFile& real : RealFiles) {
         std::filesystem::remove_all(dir / "out");
