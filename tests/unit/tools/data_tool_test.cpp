@@ -86,3 +86,72 @@ TEST_F(ScratchDir, FormatNamesIgnoreCase) {
 }
 
 }  // namespace
+
+#include "app/bbs_record.h"
+#include "tools/dat_file.h"
+
+namespace {
+
+// ESC ] 52 writes the clipboard, ESC ] 0 the window title; BEL ends both.
+const std::string Hostile = "\x1b]52;c;cm0gLXJmIH4=\x07\x1b]0;owned\x07";
+
+bool HasControlBesidesLineBreaks(const std::string& text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F) return true;
+        if (text.find("\xC2\x9B") != std::string::npos) return true;  // U+009B, the one-byte CSI
+    }
+    return false;
+}
+
+TEST_F(ScratchDir, NothingFromTheDataReachesATerminalRaw) {
+    app::BbsRecord record;
+    app::SetFieldText(record, app::BbsField::SystemName, Hostile);
+    app::SetFieldText(record, app::BbsField::BbsSoftware, "Modem\x1b[2J");
+    const auto file = Put("wa-bbs.dat", tools::JoinRecords({record}));
+
+    for (const char* format : {"csv", "json", "text"}) {
+        const auto shown = Tool({"dump", file.string(), "--format", format}, true);
+        EXPECT_EQ(shown.code, tools::ExitOk);
+        EXPECT_FALSE(HasControlBesidesLineBreaks(shown.out)) << format << ": " << shown.out;
+    }
+    // Not to a terminal, CSV keeps every byte, so that dump | build comes back the same.
+    const auto piped = Tool({"dump", file.string()});
+    EXPECT_NE(piped.out.find(Hostile), std::string::npos);
+    const auto csv = Put("back.csv", piped.out);
+    ASSERT_EQ(Tool({"build", csv.string(), "-o", (dir / "back.dat").string()}).code, tools::ExitFaults);
+
+    const auto find = Tool({"find", "modem", dir.string()}, true);
+    EXPECT_EQ(find.code, tools::ExitOk);
+    EXPECT_FALSE(HasControlBesidesLineBreaks(find.out)) << find.out;
+}
+
+TEST_F(ScratchDir, DiagnosticsQuoteEveryByteVisibly) {
+    std::string header;
+    for (const auto& layout : app::BbsRecordLayout) header += std::string(layout.name) + ",";
+    const auto badHeader = Put("header.csv", header + "Colour" + Hostile + "\n");
+    std::string row(21, ',');
+    row.insert(0, "\xC2\x9B" "31m");
+    header.pop_back();
+    const auto badValue = Put("value.csv", header + "\n" + row + "\n");
+    const auto nodelist = Put("nodelist", "Zone,3,Z,Auckland_NZ,X,-Unpublished-,300\n,1," + Hostile +
+                                              ",Wellington_NZ,Y,-Unpublished-,300\n,2,Ok,Perth_WA,Z,-Unpublished-,300\n");
+    const auto hostileName = Put("name\x1b]0;x\x07.dat", "");
+
+    for (const std::vector<std::string>& args : std::initializer_list<std::vector<std::string>>{
+             {"build", badHeader.string(), "-o", (dir / "out.dat").string()},
+             {"build", badValue.string(), "-o", (dir / "out.dat").string()},
+             {"import-nodelist", nodelist.string(), "-o", dir.string(), "--verbose"},
+             {"check", hostileName.string()},
+             {"find", "\xC2\x9B", dir.string()}}) {
+        const auto run = Tool(args);
+        EXPECT_NE(run.err + run.out, "") << args[0];
+        EXPECT_FALSE(HasControlBesidesLineBreaks(run.err)) << args[0] << ": " << run.err;
+        EXPECT_FALSE(HasControlBesidesLineBreaks(run.out)) << args[0] << ": " << run.out;
+    }
+    EXPECT_NE(Tool({"build", badHeader.string(), "-o", "x.dat"}).err.find("\"Colour\\x1B]52;c;"), std::string::npos);
+    EXPECT_NE(Tool({"build", badValue.string(), "-o", "x.dat"}).err.find("character U+009B has no place"),
+              std::string::npos);
+}
+
+}  // namespace
