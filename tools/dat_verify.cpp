@@ -321,6 +321,12 @@ struct Row {
 
 int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostream& err) {
     const StateDirectory directory = ReadStateDirectory(options.directory);
+    int code = 0;
+    for (const std::string& problem : directory.problems)
+        if (!problem.empty()) {
+            err << "talquire-dat: " << VisibleText(problem) << '\n';
+            code = 3;
+        }
     if (directory.missing.size() == app::StateTable.size()) {
         err << "talquire-dat: " << VisibleText(options.directory.string())
             << ": no state data files (wa-bbs.dat ... act-bbs.dat)\n";
@@ -378,7 +384,7 @@ int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostre
     if (unchecked) out << ", " << unchecked << " not checked within the overall limit";
     out << '\n';
 
-    int code = (down || unchecked) ? 1 : 0;
+    if (code == 0 && (down || unchecked)) code = 1;
     if (!options.update) return code;
     for (std::size_t s = 0; s < updated.size(); ++s) {
         if (!changes[s]) continue;

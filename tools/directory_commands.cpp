@@ -1,5 +1,7 @@
 #include "tools/directory_commands.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <ostream>
@@ -36,6 +38,31 @@ bool Milliseconds(const std::string& text, std::chrono::milliseconds& value) {
     return true;
 }
 
+// A file named on the command line, "-" for the standard input.
+std::string ReadInput(const std::string& name, const ToolContext& context) {
+    constexpr std::size_t Limit = 64u << 20;
+    InputFile input(name, context.inputFd);
+    std::string bytes;
+    std::array<char, 65536> chunk;
+    for (;;) {
+        const std::size_t n = input.Read(chunk.data(), chunk.size());
+        if (bytes.size() + n > Limit) throw FileError(input.Name() + ": larger than 64 MiB; not read");
+        bytes.append(chunk.data(), n);
+        if (n < chunk.size()) return bytes;
+    }
+}
+
+// One line per state file found but unreadable; true when there was one.
+bool ReportProblems(const ToolContext& context, const StateDirectory& directory) {
+    bool any = false;
+    for (const std::string& problem : directory.problems)
+        if (!problem.empty()) {
+            Complain(context, VisibleText(problem));
+            any = true;
+        }
+    return any;
+}
+
 std::string Today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -51,16 +78,19 @@ int RunExport(const ParsedCommand& command, const ToolContext& context) {
     const std::string format = command.Value("format");
     const std::string output = command.Value("output");
     const StateDirectory directory = ReadStateDirectory(command.operands[0]);
+    const bool problems = ReportProblems(context, directory);
     std::array<bool, app::StateCount> include = directory.present;
     const int only = StateIndexOfCode(command.Value("state"));
     if (only >= 0) {
         include.fill(false);
         include[static_cast<std::size_t>(only)] = directory.present[static_cast<std::size_t>(only)];
         if (!include[static_cast<std::size_t>(only)]) {
-            Complain(context, VisibleText(directory.paths[static_cast<std::size_t>(only)].string()) + ": not found");
+            if (directory.problems[static_cast<std::size_t>(only)].empty())
+                Complain(context, VisibleText(directory.paths[static_cast<std::size_t>(only)].string()) + ": not found");
             return ExitFiles;
         }
-    } else if (directory.missing.size() == app::StateTable.size()) {
+    } else if (std::find(directory.present.begin(), directory.present.end(), true) == directory.present.end()) {
+        if (problems) return ExitFiles;
         Complain(context, VisibleText(command.operands[0]) + ": no state data files (wa-bbs.dat ... act-bbs.dat)");
         return ExitFiles;
     } else if (!directory.missing.empty()) {
@@ -94,7 +124,7 @@ int RunExport(const ParsedCommand& command, const ToolContext& context) {
         ReplaceFileAtomically(output, text);
         context.out << VisibleText(output) << ": " << Plural(written, "entry", "entries") << '\n';
     }
-    return ExitOk;
+    return problems ? ExitFiles : ExitOk;
 }
 
 int RunImportDialdir(const ParsedCommand& command, const ToolContext& context) {
@@ -107,7 +137,7 @@ int RunImportDialdir(const ParsedCommand& command, const ToolContext& context) {
         return ExitUsage;
     }
     const std::string shown = VisibleText(file);
-    const std::string text = ReadWholeFile(file);
+    const std::string text = ReadInput(file, context);
     std::optional<DialdirFormat> format;
     if (!command.Value("format").empty()) format = DialdirFormatNamed(command.Value("format"));
     else format = DetectDialdirFormat(text);
@@ -123,8 +153,14 @@ int RunImportDialdir(const ParsedCommand& command, const ToolContext& context) {
     }
 
     std::map<std::string, int> hostStates;
-    if (!nodelist.empty()) hostStates = HostStates(ImportNodelist(ReadWholeFile(nodelist)).states);
+    if (!nodelist.empty()) hostStates = HostStates(ImportNodelist(ReadInput(nodelist, context)).states);
     const StateDirectory directory = ReadStateDirectory(command.Value("output"));
+    // A state file that is there but unreadable would be replaced by the
+    // new systems alone.
+    if (ReportProblems(context, directory)) {
+        Complain(context, "nothing written");
+        return ExitFiles;
+    }
     const DialdirImportResult result =
         ImportDialdir(reading, directory.states, nodelist.empty() ? StateIndexOfCode(stateCode) : -1, hostStates);
     if (!result.errors.empty()) {
@@ -147,15 +183,22 @@ int RunImportDialdir(const ParsedCommand& command, const ToolContext& context) {
         return result.alreadyListed ? ExitOk : ExitFaults;
     }
 
+    // All changed files go in place together, or none does.
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    std::vector<std::size_t> written;
     for (std::size_t s = 0; s < result.states.size(); ++s) {
         if (!result.changed[s]) continue;
         std::string bytes = JoinRecords(result.states[s]);
         // Bytes after the last whole record of the old file stay where they were.
         if (directory.present[s]) bytes += directory.bytes[s].substr(directory.states[s].size() * app::BbsRecordSize);
-        ReplaceFileAtomically(directory.paths[s], bytes);
-        context.out << VisibleText(directory.paths[s].string()) << ": "
-                    << Plural(result.states[s].size(), "entry", "entries") << " (" << result.added[s] << " new)\n";
+        files.emplace_back(directory.paths[s], std::move(bytes));
+        written.push_back(s);
     }
+    ReplaceFilesTogether(files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        context.out << VisibleText(files[i].first.string()) << ": "
+                    << Plural(result.states[written[i]].size(), "entry", "entries") << " ("
+                    << result.added[written[i]] << " new)\n";
     return ExitOk;
 }
 

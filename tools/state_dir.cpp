@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tools/dat_file.h"
+#include "tools/dat_find.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 
@@ -18,24 +20,23 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 StateDirectory ReadStateDirectory(const std::filesystem::path& directory) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(directory, ec)) throw FileError(directory.string() + ": not a directory");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) names.push_back(entry.path().filename());
-    if (ec) throw FileError(directory.string() + ": " + ec.message());
-    std::sort(names.begin(), names.end());
-
+    if (!std::filesystem::is_directory(directory, ec))
+        throw FileError(VisibleText(directory.string()) + ": not a directory");
     StateDirectory result;
     for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
         const std::string_view wanted = app::StateTable[s].fileName;
-        auto found = std::find(names.begin(), names.end(), wanted);
-        if (found == names.end())
-            found = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameIgnoringCase(n, wanted); });
-        result.paths[s] = directory / (found == names.end() ? std::string(wanted) : *found);
-        if (found == names.end()) {
+        const std::filesystem::path found = ViewerFileName(directory, wanted);
+        result.paths[s] = found.empty() ? directory / wanted : found;
+        if (found.empty()) {
             result.missing.emplace_back(wanted);
             continue;
         }
-        result.bytes[s] = ReadWholeFile(result.paths[s]);
+        try {
+            result.bytes[s] = ReadWholeFile(result.paths[s]);
+        } catch (const FileError& e) {
+            result.problems[s] = e.what();
+            continue;
+        }
         result.states[s] = SplitRecords(result.bytes[s]).records;
         result.present[s] = true;
     }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -287,6 +291,29 @@ TEST_F(ScratchDir, SystemsReachedOtherwiseThanByTheInternetAreSkippedAndCounted)
     EXPECT_NE(run.err.find("4 systems, 2 imported, 2 skipped"), std::string::npos) << run.err;
     EXPECT_EQ(ListedIn(dir / "tas-bbs.dat"), (Listed{{"Plain", "telnet", "plain.example.org", 2323},
                                                      {"RLogin", "rlogin", "r.example.org", 513}}));
+}
+
+TEST_F(ScratchDir, DashReadsTheStandardInputAndAnUnreadableStateFileIsNeverReplaced) {
+    const int input = ::open((RealDirectories / "etherterm.xml").c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    const auto piped = Tool({"import-dialdir", "-", "--state", "WA", "-o", dir.string()}, false, input);
+    ::close(input);
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(ListedIn(dir / "wa-bbs.dat").size(), 44u);
+
+    // A FIFO where a state file belongs is reported; the other states go on.
+    ASSERT_EQ(::mkfifo((dir / "NSW-BBS.DAT").c_str(), 0600), 0);
+    const auto exported = Tool({"export", dir.string(), "-f", "syncterm"});
+    EXPECT_EQ(exported.code, 3);
+    EXPECT_NE(exported.err.find("NSW-BBS.DAT: is a FIFO"), std::string::npos) << exported.err;
+    EXPECT_EQ(tools::ReadDialdir(exported.out, tools::DialdirFormat::Syncterm).systems.size(), 44u);
+    const auto imported = Tool({"import-dialdir", (RealDirectories / "qodem.ini").string(), "-s", "NSW", "-o", dir.string()});
+    EXPECT_EQ(imported.code, 3);
+    EXPECT_NE(imported.err.find("nothing written"), std::string::npos) << imported.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir / "NSW-BBS.DAT").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Names(), (std::set<std::string>{"wa-bbs.dat", "NSW-BBS.DAT"}));
 }
 
 }  // namespace
