@@ -6,6 +6,7 @@
 #include <ctime>
 #include <ostream>
 
+#include "tools/dat_check.h"
 #include "tools/dat_export.h"
 #include "tools/dat_file.h"
 #include "tools/dat_verify.h"
@@ -199,6 +200,11 @@ int RunImportDialdir(const ParsedCommand& command, const ToolContext& context) {
         context.out << VisibleText(files[i].first.string()) << ": "
                     << Plural(result.states[written[i]].size(), "entry", "entries") << " ("
                     << result.added[written[i]] << " new)\n";
+    // Past what the viewer's pick list and counter can show, as build warns.
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (const CheckFinding& finding : CheckWholeFile(result.states[written[i]].size(), 0))
+            if (IsWarning(finding.kind))
+                Complain(context, VisibleText(files[i].first.string()) + ": " + DescribeFinding(finding));
     return ExitOk;
 }
 

@@ -316,4 +316,17 @@ TEST_F(ScratchDir, DashReadsTheStandardInputAndAnUnreadableStateFileIsNeverRepla
     EXPECT_EQ(Names(), (std::set<std::string>{"wa-bbs.dat", "NSW-BBS.DAT"}));
 }
 
+TEST_F(ScratchDir, ImportWarnsWhenAStatePassesWhatThePickListShows) {
+    std::string list;
+    for (int i = 1; i <= 256; ++i)
+        list += "[System " + std::to_string(i) + "]\nAddress=bbs" + std::to_string(i) + ".example.org\n";
+    Put("big.lst", list);
+    const auto run = Tool({"import-dialdir", (dir / "big.lst").string(), "-s", "act", "-o", dir.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("act-bbs.dat: 256 entries (256 new)"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("act-bbs.dat: warning: 256 entries; the pick list (F3) names only the first 255"),
+              std::string::npos)
+        << run.err;
+}
+
 }  // namespace
