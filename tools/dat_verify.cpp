@@ -193,17 +193,17 @@ std::vector<ProbeResult> ProbeAddresses(const std::vector<InternetAddress>& addr
     std::vector<gaicb*> requests;
     std::vector<Probe> probes;
     std::vector<std::size_t> probeOf(addresses.size());
+    std::map<std::string, std::size_t> probeNamed;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const InternetAddress& address = addresses[i];
-        const auto same = std::find_if(probes.begin(), probes.end(), [&](const Probe& p) {
-            return p.address->protocol == address.protocol && p.address->port == address.port &&
-                   LowerAscii(p.address->host) == LowerAscii(address.host);
-        });
-        if (same != probes.end()) {
-            probeOf[i] = static_cast<std::size_t>(same - probes.begin());
+        const std::string host = LowerAscii(address.host);
+        const auto [same, added] = probeNamed.emplace(
+            std::string(ProtocolName(address.protocol)) + " " + std::to_string(address.port) + " " + host, probes.size());
+        if (!added) {
+            probeOf[i] = same->second;
             continue;
         }
-        Lookup*& lookup = lookups[LowerAscii(address.host)];
+        Lookup*& lookup = lookups[host];
         if (!lookup) {
             owned.push_back(std::make_unique<Lookup>());
             lookup = owned.back().get();
