@@ -96,6 +96,7 @@ DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app
                             DialdirFormat format) {
     DialdirExport result;
     std::set<std::string> used;
+    std::set<std::string> written;  // name and address of every entry written
     auto unique = [&](const std::string& base, CallProtocol protocol, bool first) {
         if (first && used.insert(Folded(base)).second) return base;
         const std::string twin = base + " (" + std::string(ProtocolLabel(protocol));
@@ -119,6 +120,13 @@ DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app
             if (name.empty()) name = std::string(app::StateTable[s].stateCode) + " " + EntryNumberText(r + 1);
             bool first = true;
             for (const InternetAddress& address : addresses) {
+                const std::string key = Folded(name) + "\n" + Folded(AddressUrl(address));
+                if (!written.insert(key).second) {
+                    ++result.repeats;
+                    result.notes.push_back(Where(s, r, record) + ": " + AddressUrl(address) +
+                                           ": an entry of the same name gave it already");
+                    continue;
+                }
                 if (!DialdirCanCall(format, address.protocol)) {
                     ++result.otherProtocol;
                     result.notes.push_back(Where(s, r, record) + ": " + AddressUrl(address) + ": " +

@@ -113,6 +113,9 @@ int RunExport(const ParsedCommand& command, const ToolContext& context) {
         if (result.withoutAddress)
             Complain(context, Plural(result.withoutAddress, "entry", "entries") +
                                   " without a telnet, ssh or rlogin address left out" + more);
+        if (result.repeats)
+            Complain(context, Plural(result.repeats, "address", "addresses") +
+                                  " of an entry listed twice written once" + more);
         if (result.otherProtocol)
             Complain(context, Plural(result.otherProtocol, "address", "addresses") + " left out: " + format +
                                   " has no connection type for them" + more);

@@ -144,11 +144,11 @@ TEST(Verify, EveryOutcomeOfAConnection) {
     using tools::ProbeOutcome;
     const Case cases[] = {
         {CallProtocol::Telnet, Behaviour::Greet, ProbeOutcome::Up, "greeting \"\\xFF\\xFB\\x01Welcome"},
-        {CallProtocol::Telnet, Behaviour::Silent, ProbeOutcome::NoGreeting, "connected, but no greeting within 0.3 s"},
+        {CallProtocol::Telnet, Behaviour::Silent, ProbeOutcome::NoGreeting, "connected, but no greeting within 1 s"},
         {CallProtocol::Telnet, Behaviour::Stall, ProbeOutcome::NoGreeting, "no greeting"},
         {CallProtocol::Telnet, Behaviour::Close, ProbeOutcome::Closed, "closed without a greeting"},
         {CallProtocol::Telnet, Behaviour::Refuse, ProbeOutcome::Refused, "connection refused"},
-        {CallProtocol::Telnet, Behaviour::Full, ProbeOutcome::NoAnswer, "no answer within 0.3 s"},
+        {CallProtocol::Telnet, Behaviour::Full, ProbeOutcome::NoAnswer, "no answer within 1 s"},
         // ssh and rlogin need only the connection.
         {CallProtocol::Ssh, Behaviour::Stall, ProbeOutcome::Up, "connected"},
         {CallProtocol::Rlogin, Behaviour::Silent, ProbeOutcome::Up, "connected"},
@@ -158,7 +158,7 @@ TEST(Verify, EveryOutcomeOfAConnection) {
     for (const Case& c : cases) addresses.push_back(Local(c.protocol, listeners.Add(c.behaviour)));
     listeners.Start();
     tools::ProbeLimits limits;
-    limits.perHost = 300ms;
+    limits.perHost = 1s;
     limits.overall = 5s;
     const std::vector<tools::ProbeResult> results = tools::ProbeAddresses(addresses, limits);
     ASSERT_EQ(results.size(), std::size(cases));

@@ -329,4 +329,31 @@ TEST_F(ScratchDir, ImportWarnsWhenAStatePassesWhatThePickListShows) {
         << run.err;
 }
 
+TEST_F(ScratchDir, ExportReadsTheAddressesImportNodelistWrites) {
+    Put("nodelist.txt",
+        ";A\r\n"
+        "Zone,3,Oceania,Sydney_NSW,Zone_Coordinator,-Unpublished-,300,CM,INA:z.example.org,IBN,ITN:60177\r\n"
+        "Host,640,Brisbane_Net,Brisbane_Qld,Host,-Unpublished-,300,IBN:mail.example.org:24555\r\n"
+        ",1,Both_Ways,Brisbane_Qld,A,-Unpublished-,300,INA:both.example.org,IBN,ITN\r\n"
+        ",2,bbs.named.example.org,Brisbane_Qld,B,-Unpublished-,300,ITN:2323\r\n"
+        ",3,Two_Hosts,Brisbane_Qld,C,-Unpublished-,300,ITN:one.example.org,ITN:two.example.org:23000\r\n"
+        ",4,Both_Ways,Brisbane_Qld,A,-Unpublished-,300,INA:both.example.org,IBN,ITN\r\n");
+    ASSERT_EQ(Tool({"import-nodelist", (dir / "nodelist.txt").string(), "-o", dir.string()}).code, 0);
+    const auto run = Tool({"export", dir.string(), "-f", "qodem"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> got;
+    for (const auto& s : tools::ReadDialdir(run.out, tools::DialdirFormat::Qodem).systems)
+        got.push_back(s.name + " " + s.address + " " + s.port + " " + s.connectionType);
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Oceania z.example.org 60177 TELNET",
+                       "Both Ways both.example.org 23 TELNET",
+                       "bbs.named.example.org bbs.named.example.org 2323 TELNET",
+                       "Two Hosts one.example.org 23 TELNET",
+                       "Two Hosts (Telnet) two.example.org 23000 TELNET",
+                   }));
+    // The mail-only host, the states without systems, and the second Both Ways.
+    EXPECT_NE(run.err.find("7 entries without a telnet, ssh or rlogin address left out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 address of an entry listed twice written once"), std::string::npos) << run.err;
+}
+
 }  // namespace
