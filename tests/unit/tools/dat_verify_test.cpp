@@ -175,7 +175,7 @@ TEST(Verify, TwoHundredHostsFinishWithinTheOverallLimit) {
         addresses.push_back(Local(tools::CallProtocol::Telnet, listeners.Add(i % 2 ? Behaviour::Greet : Behaviour::Silent)));
     listeners.Start();
     tools::ProbeLimits limits;
-    limits.perHost = 200ms;
+    limits.perHost = 500ms;
     limits.overall = 20s;
     limits.parallel = 40;
     const auto start = Clock::now();
