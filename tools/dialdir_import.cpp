@@ -216,20 +216,26 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
     for (Candidate& c : systems) {
         auto& list = result.states[static_cast<std::size_t>(c.state)];
         const std::string folded = FoldedName(c.name);
-        bool done = false;
+        bool done = false, named = false;
         for (app::BbsRecord& record : list) {
             if (FoldedName(FieldString(record, app::BbsField::SystemName)) != folded) continue;
-            std::vector<InternetAddress> known = ParseInternetAddresses(FieldString(record, app::BbsField::Internet));
-            std::vector<InternetAddress> joined = known;
+            named = true;
+            const std::string field = FieldString(record, app::BbsField::Internet);
+            const std::vector<InternetAddress> known = ParseInternetAddresses(field);
+            std::vector<InternetAddress> missing;
             for (const InternetAddress& a : c.addresses)
-                if (!Lists(joined, a)) joined.push_back(a);
-            if (joined.size() == known.size()) {
+                if (!Lists(known, a)) missing.push_back(a);
+            if (missing.empty()) {
                 ++result.alreadyListed;
                 done = true;
                 break;
             }
-            if (Fits(joined)) {
-                app::SetFieldText(record, app::BbsField::Internet, InternetFieldText(joined));
+            // The new addresses go after what the field says, which stays
+            // word for word: it may name more than a terminal can call.
+            const std::string joined = field.empty() ? InternetFieldText(missing)
+                                                     : field + "; " + InternetFieldText(missing);
+            if (joined.size() <= app::LayoutOf(app::BbsField::Internet).capacity) {
+                app::SetFieldText(record, app::BbsField::Internet, joined);
                 result.changed[static_cast<std::size_t>(c.state)] = true;
                 ++result.imported;
                 done = true;
@@ -237,6 +243,9 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
             }
         }
         if (done) continue;
+        if (named)
+            result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
+                                   "\": no room for its address beside the entry of that name; added as an entry of its own");
         app::BbsRecord record;
         app::SetFieldText(record, app::BbsField::SystemName, c.name);
         app::SetFieldText(record, app::BbsField::Internet, InternetFieldText(c.addresses));

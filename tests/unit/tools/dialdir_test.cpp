@@ -200,17 +200,18 @@ TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
     app::BbsRecord abacus;
     app::SetFieldText(abacus, app::BbsField::SystemName, "ABACUS bbs");
     app::SetFieldText(abacus, app::BbsField::Information1, "written by hand");
-    app::SetFieldText(abacus, app::BbsField::Internet, "bbs.abon.us");
+    // A mailer's host the field already names must survive the import.
+    app::SetFieldText(abacus, app::BbsField::Internet, "abon.us (binkp)");
     Put("qld-bbs.dat", tools::JoinRecords({kept, abacus}) + "tail");
     const std::string file = (RealDirectories / "qodem.ini").string();
 
     const auto first = Tool({"import-dialdir", file, "--state", "QLD", "-o", dir.string()});
     ASSERT_EQ(first.code, 0) << first.err;
     const auto records = tools::SplitRecords(Slurp(dir / "qld-bbs.dat"));
-    ASSERT_EQ(records.records.size(), 2u + 41u);  // Abacus BBS was there, and gained its ssh address
+    ASSERT_EQ(records.records.size(), 2u + 41u);  // Abacus BBS was there, and gained its addresses
     EXPECT_EQ(Field(records.records[0], app::BbsField::SysOpName), "Someone");
     EXPECT_EQ(Field(records.records[1], app::BbsField::Information1), "written by hand");
-    EXPECT_EQ(Field(records.records[1], app::BbsField::Internet), "bbs.abon.us (telnet:23, ssh:2222)");
+    EXPECT_EQ(Field(records.records[1], app::BbsField::Internet), "abon.us (binkp); bbs.abon.us (telnet:23, ssh:2222)");
     EXPECT_EQ(records.trailingBytes, 4u);
 
     const std::string before = Slurp(dir / "qld-bbs.dat");
