@@ -145,9 +145,9 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
             if (!portGiven) {
                 address->port = DefaultPort(*system.protocol);
                 if (!system.port.empty()) {
-                    const auto port = ParseInternetAddress(address->host + ":" + system.port);
+                    const auto port = ParsePort(system.port);
                     if (!port) address.reset();
-                    else address->port = port->port;
+                    else address->port = *port;
                 }
             } else if (!system.port.empty() && system.port != std::to_string(address->port)) {
                 result.notes.push_back(where + ", " + shown + ": the address names port " +

@@ -162,6 +162,8 @@ std::vector<InternetAddress> FromNodelistForm(std::string_view host, std::string
 
 }  // namespace
 
+std::optional<std::uint16_t> ParsePort(std::string_view text) { return PortNumber(text); }
+
 std::string_view ProtocolName(CallProtocol protocol) {
     for (const ProtocolRow& row : Protocols)
         if (row.protocol == protocol) return row.name;

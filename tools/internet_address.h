@@ -35,6 +35,9 @@ std::optional<CallProtocol> ProtocolNamed(std::string_view name);
 // 23, 22, 513.
 std::uint16_t DefaultPort(CallProtocol protocol);
 
+// "23" as a port: 1-65535, digits only.
+std::optional<std::uint16_t> ParsePort(std::string_view text);
+
 // A DNS name with at least one dot (a trailing dot allowed), a dotted IPv4
 // address, or an IPv6 literal without brackets.
 bool IsHostName(std::string_view host);
