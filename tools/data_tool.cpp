@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <iostream>
 #include <string>
@@ -27,13 +28,14 @@ namespace {
 constexpr const char* ExitCodesText =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  the data is at fault: invalid CSV or values (build), an unsound file\n"
-    "     (check), no match (find), no Australian system (import-nodelist),\n"
-    "     an unreadable directory or invalid names (import-dialdir), an address\n"
-    "     that did not answer (verify)\n"
-    "  2  the command line is wrong, or the search text has a character\n"
-    "     code page 437 lacks\n"
-    "  3  a file could not be read or written\n";
+    "  1  the data is at fault: invalid CSV or values, or no entry (build), an\n"
+    "     unsound file (check), no match (find), no Australian system\n"
+    "     (import-nodelist), no dialing directory or a name build refuses\n"
+    "     (import-dialdir), an address that did not answer (verify)\n"
+    "  2  the command line is wrong, the search text has a character code page\n"
+    "     437 lacks, or build -o - would write to a terminal\n"
+    "  3  a file could not be read or written, or is a directory, FIFO, socket\n"
+    "     or device\n";
 
 std::string Entries(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
@@ -48,8 +50,7 @@ int RunBuild(const ParsedCommand& command, const ToolContext& context) {
     const std::string outputName = command.Value("output");
     const bool toStandardOutput = outputName == "-";
     if (toStandardOutput && context.outputIsTerminal) {
-        Complain(context, "build: standard output is a terminal, and a data file is binary; name a file with -o, or "
-                          "send standard output to a file or a pipe");
+        Complain(context, "build: -o - would send a data file to the terminal; redirect it");
         return ExitUsage;
     }
     InputFile input(inputName, context.inputFd);
@@ -345,7 +346,8 @@ const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUI
 
 const ProgramRow Program{
     "talquire-dat",
-    "Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer (wa-bbs.dat ... "
+    "Builds, shows, checks, searches, imports, exports and verifies the state data files of the TALQUIRE BBS "
+    "viewer (wa-bbs.dat ... "
     "act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
     VersionText, ExitCodesText, Subcommands};
 
@@ -365,12 +367,22 @@ int RunDataTool(int argc, const char* const* argv, const ToolContext& context) {
         return ExitUsage;
     }
     try {
-        return outcome.command.subcommand->run(outcome.command, context);
+        const int code = outcome.command.subcommand->run(outcome.command, context);
+        // A full disk or a closed pipe behind standard output must not pass for success.
+        if (!context.out.flush()) {
+            Complain(context, "standard output: write failed");
+            return ExitFiles;
+        }
+        return code;
     } catch (const FileError& e) {
         Complain(context, VisibleText(e.what()));
         return ExitFiles;
     } catch (const std::filesystem::filesystem_error& e) {
         Complain(context, VisibleText(e.what()));
+        return ExitFiles;
+    } catch (const std::bad_alloc&) {
+        // Only the text form of a dump from a pipe holds more than a record or a row.
+        Complain(context, "out of memory");
         return ExitFiles;
     }
 }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "platform/headless.h"
 #include "platform/video_memory.h"
 #include "tests/support/forwarding_backend.h"
+#include "tests/support/temp_directory.h"
 
 namespace fs = std::filesystem;
 using platform::CountedString;
@@ -67,9 +67,7 @@ public:
 class HostCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> serial{0};
-        root = fs::canonical(fs::temp_directory_path()) /
-               ("talquire_host_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
+        root = tree.Path();
         run = root / "run";
         bbs = root / "bbs";
         fs::create_directories(run);
@@ -88,7 +86,6 @@ protected:
 
     void TearDown() override {
         fs::current_path(savedCwd);
-        fs::remove_all(root);
         platform::SetDosSeamForTest({});
         platform::FileOpenMode = 2;
     }
@@ -119,6 +116,7 @@ protected:
     }
 
     platform::HeadlessBackend pc;
+    testing_support::TempDirectory tree;
     fs::path root, run, bbs, savedCwd;
     std::int64_t freeSpace = 100'000'000;
     std::map<std::string, std::string> environment;

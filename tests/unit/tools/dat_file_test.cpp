@@ -180,7 +180,7 @@ TEST_F(ScratchDir, DashAsOutputIsStandardOutput) {
     const auto terminal = Tool({"build", input.string(), "-o", "-"}, true);
     EXPECT_EQ(terminal.code, tools::ExitUsage);
     EXPECT_EQ(terminal.out, "");
-    EXPECT_NE(terminal.err.find("standard output is a terminal"), std::string::npos) << terminal.err;
+    EXPECT_NE(terminal.err.find("would send a data file to the terminal"), std::string::npos) << terminal.err;
 }
 
 // The real binary, fed through a pipe, ended by a signal while its temporary file exists.

@@ -153,8 +153,12 @@ TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
 
 }  // namespace
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -212,6 +216,36 @@ TEST_F(ScratchDir, AFailureBeforeTheLastFileIsWrittenReplacesNone) {
     EXPECT_NE(err.find("none of the 8 files was replaced"), std::string::npos) << err;
     for (const auto& state : app::StateTable) EXPECT_EQ(Slurp(dir / state.fileName), "old") << state.fileName;
     EXPECT_EQ(Names().size(), 9u);  // the eight and the nodelist, no temporaries
+}
+
+// Sets or clears the immutable flag, which even root cannot rename over; false when the file system has none.
+bool SetImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+TEST_F(ScratchDir, AFailureWhileRenamingNamesWhatWasAndWasNotReplaced) {
+    for (const auto& state : app::StateTable) Put(std::string(state.fileName), "old");
+    const auto nodelist = Put("nodelist", std::string(QueenslandOnly));
+    if (!SetImmutable(dir / "qld-bbs.dat", true)) GTEST_SKIP() << "no immutable files here (needs root and ext4 or the like)";
+    const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
+    SetImmutable(dir / "qld-bbs.dat", false);
+
+    EXPECT_EQ(run.code, tools::ExitFiles);
+    EXPECT_NE(run.err.find("qld-bbs.dat: cannot replace it: Operation not permitted; replaced: wa-bbs.dat, sa-bbs.dat, "
+                           "nt-bbs.dat, tas-bbs.dat, vic-bbs.dat, nsw-bbs.dat; not replaced: qld-bbs.dat, act-bbs.dat"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat"), "old");
+    EXPECT_EQ(Slurp(dir / "act-bbs.dat"), "old");
+    EXPECT_EQ(Slurp(dir / "wa-bbs.dat").size(), app::BbsRecordSize);
+    EXPECT_EQ(Names().size(), 9u);
 }
 
 }  // namespace
