@@ -334,8 +334,6 @@ std::string XmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string HostText(const InternetAddress& address) { return address.host; }
-
 }  // namespace
 
 const DialdirFormatRow& DialdirFormatOf(DialdirFormat format) {
@@ -380,18 +378,18 @@ std::string WriteDialdir(const std::vector<DialdirEntry>& entries, DialdirFormat
     switch (format) {
     case DialdirFormat::Syncterm:
         for (const DialdirEntry& e : entries)
-            out += "[" + OneLine(e.name) + "]\n\tAddress=" + HostText(e.address) + "\n\tPort=" + port(e) +
+            out += "[" + OneLine(e.name) + "]\n\tAddress=" + e.address.host + "\n\tPort=" + port(e) +
                    "\n\tConnectionType=" + type(e) + "\n\n";
         break;
     case DialdirFormat::Magiterm:
         for (const DialdirEntry& e : entries)
-            out += "[" + OneLine(e.name) + "]\naddress = " + HostText(e.address) + "\nport = " + port(e) +
+            out += "[" + OneLine(e.name) + "]\naddress = " + e.address.host + "\nport = " + port(e) +
                    "\nconn type = " + type(e) + "\n\n";
         break;
     case DialdirFormat::Qodem:
         // Every key Qodem itself writes for an entry, at its defaults.
         for (const DialdirEntry& e : entries)
-            out += "[entry]\nname=" + OneLine(e.name) + "\naddress=" + HostText(e.address) + "\nport=" + port(e) +
+            out += "[entry]\nname=" + OneLine(e.name) + "\naddress=" + e.address.host + "\nport=" + port(e) +
                    "\nusername=\npassword=\ntagged=false\ndoorway=config\nmethod=" + type(e) +
                    "\nemulation=ANSI\ncodepage=CP437\nquicklearn=false\nuse_modem_cfg=true\nbaud=115200\n"
                    "data_bits=8\nparity=none\nstop_bits=1\nxonxoff=false\nrtscts=true\nlock_dte_baud=true\n"
@@ -402,7 +400,7 @@ std::string WriteDialdir(const std::vector<DialdirEntry>& entries, DialdirFormat
     case DialdirFormat::Etherterm:
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<EtherTerm>\n  <Phonebook version=\"1.0\">\n\n";
         for (const DialdirEntry& e : entries)
-            out += "    <BBS name=\"" + XmlEscaped(OneLine(e.name)) + "\"\n      ip=\"" + XmlEscaped(HostText(e.address)) +
+            out += "    <BBS name=\"" + XmlEscaped(OneLine(e.name)) + "\"\n      ip=\"" + XmlEscaped(e.address.host) +
                    "\"\n      port=\"" + port(e) + "\"\n      protocol=\"" + type(e) +
                    "\"\n      login=\"\"\n      password=\"\"\n      font=\"vga8x16.bmp\"\n      keyMap=\"ANSI\" />\n\n";
         out += "  </Phonebook>\n</EtherTerm>\n";

@@ -138,6 +138,8 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
         std::string text;
         for (char c : system.address)
             if (c != ' ' && c != '\t') text += c;
+        // The terminals write an IPv6 address bare, without the brackets of a URL.
+        if (text.find(':') != text.rfind(':') && IsHostName(text)) text = "[" + text + "]";
         bool portGiven = false;
         std::optional<InternetAddress> address = ParseInternetAddress(text, &portGiven);
         if (address) {

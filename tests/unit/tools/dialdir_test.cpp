@@ -286,12 +286,21 @@ TEST_F(ScratchDir, SystemsReachedOtherwiseThanByTheInternetAreSkippedAndCounted)
         "[Dial Up]\n\tAddress=555-1234\n\tConnectionType=Modem\n"
         "[Over TLS]\n\tAddress=tls.example.org\n\tConnectionType=TelnetS\n"
         "[Plain]\n\tAddress=plain.example.org\n\tPort=2323\n\tConnectionType=telnet\n"
-        "[RLogin]\n\tAddress=r.example.org\n\tConnectionType=RLoginReversed\n");
+        "[RLogin]\n\tAddress=r.example.org\n\tConnectionType=RLoginReversed\n"
+        "[Six]\n\tAddress=2001:db8::23\n\tPort=2323\n");
     const auto run = Tool({"import-dialdir", (dir / "mixed.lst").string(), "--state", "TAS", "-o", dir.string()});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("4 systems, 2 imported, 2 skipped"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("5 systems, 3 imported, 2 skipped"), std::string::npos) << run.err;
     EXPECT_EQ(ListedIn(dir / "tas-bbs.dat"), (Listed{{"Plain", "telnet", "plain.example.org", 2323},
-                                                     {"RLogin", "rlogin", "r.example.org", 513}}));
+                                                     {"RLogin", "rlogin", "r.example.org", 513},
+                                                     {"Six", "telnet", "2001:db8::23", 2323}}));
+    // and an IPv6 host goes out bare, as the terminals write it, and comes back
+    const auto out = Tool({"export", dir.string(), "-f", "syncterm", "-o", (dir / "out.lst").string()});
+    ASSERT_EQ(out.code, 0) << out.err;
+    EXPECT_NE(Slurp(dir / "out.lst").find("Address=2001:db8::23\n"), std::string::npos);
+    std::filesystem::create_directory(dir / "back");
+    ASSERT_EQ(Tool({"import-dialdir", (dir / "out.lst").string(), "-s", "TAS", "-o", (dir / "back").string()}).code, 0);
+    EXPECT_EQ(ListedIn(dir / "back" / "tas-bbs.dat"), ListedIn(dir / "tas-bbs.dat"));
 }
 
 TEST_F(ScratchDir, DashReadsTheStandardInputAndAnUnreadableStateFileIsNeverReplaced) {
