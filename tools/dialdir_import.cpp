@@ -17,8 +17,11 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-// Names compare as the search does: ignoring the case of ASCII and accented letters.
+// Names compare as the search does, ignoring the case of ASCII and accented
+// letters, and as the terminals show them, without blanks around.
 std::string FoldedName(std::string_view cp437) {
+    while (!cp437.empty() && cp437.front() == ' ') cp437.remove_prefix(1);
+    while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
     std::string out(cp437);
     for (char& c : out) c = Cp437Fold(c);
     return out;

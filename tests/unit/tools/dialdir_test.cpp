@@ -198,7 +198,7 @@ TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
     app::SetFieldText(kept, app::BbsField::SysOpName, "Someone");
     app::SetFieldText(kept, app::BbsField::Internet, "bbs.abon.us (telnet)");
     app::BbsRecord abacus;
-    app::SetFieldText(abacus, app::BbsField::SystemName, "ABACUS bbs");
+    app::SetFieldText(abacus, app::BbsField::SystemName, "ABACUS bbs ");
     app::SetFieldText(abacus, app::BbsField::Information1, "written by hand");
     // A mailer's host the field already names must survive the import.
     app::SetFieldText(abacus, app::BbsField::Internet, "abon.us (binkp)");
