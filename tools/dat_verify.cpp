@@ -289,8 +289,12 @@ std::vector<ProbeResult> ProbeAddresses(const std::vector<InternetAddress>& addr
     for (Probe& probe : probes)
         if (probe.stage != Stage::Done)
             Finish(probe, ProbeOutcome::Unchecked, "not finished within the overall limit of " + Seconds(limits.overall));
-    for (auto& lookup : owned)
-        if (!lookup->done && ::gai_cancel(&lookup->request) != EAI_CANCELED) lookup.release();
+    for (auto& lookup : owned) {
+        if (lookup->done) continue;
+        const int cancelled = ::gai_cancel(&lookup->request);
+        if (cancelled == EAI_ALLDONE && lookup->request.ar_result) ::freeaddrinfo(lookup->request.ar_result);
+        else if (cancelled != EAI_CANCELED && cancelled != EAI_ALLDONE) lookup.release();
+    }
 
     std::vector<ProbeResult> results;
     results.reserve(addresses.size());
