@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,33 @@ TEST(InternetAddress, UrlReadsBackToTheSameAddress) {
         EXPECT_EQ(*back, address);
     }
     EXPECT_EQ(tools::AddressUrl({Rlogin, "2001:db8::1", 513}), "rlogin://[2001:db8::1]:513");
+}
+
+// Whatever the field holds, what comes out is safe for an argument list:
+// only letters, digits, '.', '-' and ':' in a host, never a leading '-'.
+TEST(InternetAddress, NothingButAHostAndAPortEverComesOut) {
+    // Pieces of real forms and of attacks, strung together at random.
+    const std::vector<std::string> pieces{
+        "bbs", "example", ".", ".", ".org", "-", ":", "23", "2323", "99999", "0", "//", "://", "telnet", "ssh",
+        "rlogin", "http", " ", " ", "(", ")", ",", ";", "[", "]", "::1", "@", "-o", "\x1B", "\x07", "\x9B", "\xFF",
+        "`", "$(", "|", "'", "\"", "%", "/", "1.2.3.4", "256", "\t", "\n"};
+    std::mt19937 random(18);
+    std::size_t found = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string field;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) field += pieces[random() % pieces.size()];
+        for (const InternetAddress& a : tools::ParseInternetAddresses(field)) {
+            ++found;
+            ASSERT_FALSE(a.host.empty()) << field;
+            ASSERT_NE(a.host.front(), '-') << field;
+            ASSERT_TRUE(tools::IsHostName(a.host)) << field;
+            for (char c : a.host)
+                ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':') << field;
+            ASSERT_NE(a.port, 0) << field;
+        }
+    }
+    EXPECT_GT(found, 200u) << "the random fields must give addresses to check";
 }
 
 }  // namespace
