@@ -287,7 +287,9 @@ void TerminalBackend::Sleep(int ms) {
     }
 }
 
-void TerminalBackend::Bell() { ++bells_; }
+// However many bells were rung since the last frame, the terminal hears
+// one: a record full of byte 7 rings on every cell it writes.
+void TerminalBackend::Bell() { bells_ = 1; }
 
 std::string_view TerminalBackend::PlainNewline() const {
     // A terminal in raw mode (or a door link, which has no line discipline)
