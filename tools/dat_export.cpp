@@ -109,8 +109,8 @@ DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app
         if (!include[s]) continue;
         for (std::size_t r = 0; r < states[s].size(); ++r) {
             const app::BbsRecord& record = states[s][r];
-            const std::vector<InternetAddress> addresses =
-                ParseInternetAddresses(FieldString(record, app::BbsField::Internet));
+            const std::vector<BoardAddress> addresses =
+                platform::FindBoardAddresses(FieldString(record, app::BbsField::Internet));
             if (addresses.empty()) {
                 ++result.withoutAddress;
                 result.notes.push_back(Where(s, r, record) + ": no telnet, ssh or rlogin address");
@@ -119,7 +119,7 @@ DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app
             std::string name = Shown(record, app::BbsField::SystemName);
             if (name.empty()) name = std::string(app::StateTable[s].stateCode) + " " + EntryNumberText(r + 1);
             bool first = true;
-            for (const InternetAddress& address : addresses) {
+            for (const BoardAddress& address : addresses) {
                 const std::string key = Folded(name) + "\n" + Folded(AddressUrl(address));
                 if (!written.insert(key).second) {
                     ++result.repeats;
@@ -165,11 +165,11 @@ std::string ExportHtml(const StateLists& states, const std::array<bool, app::Sta
                 page += "<dt>" + HtmlEscaped(row.label) + "</dt><dd>" + HtmlEscaped(value) + "</dd>\n";
             }
             page += "</dl>\n";
-            const std::vector<InternetAddress> addresses =
-                ParseInternetAddresses(FieldString(record, app::BbsField::Internet));
+            const std::vector<BoardAddress> addresses =
+                platform::FindBoardAddresses(FieldString(record, app::BbsField::Internet));
             if (!addresses.empty()) {
                 page += "<p class=\"call\">";
-                for (const InternetAddress& address : addresses) {
+                for (const BoardAddress& address : addresses) {
                     const std::string url = HtmlEscaped(AddressUrl(address));
                     page += "<a href=\"" + url + "\">" + url + "</a>";
                 }

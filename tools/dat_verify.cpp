@@ -93,7 +93,7 @@ void CollectLookup(Lookup& lookup) {
 enum class Stage { Waiting, Connecting, Greeting, Done };
 
 struct Probe {
-    const InternetAddress* address = nullptr;
+    const BoardAddress* address = nullptr;
     Lookup* lookup = nullptr;
     Stage stage = Stage::Waiting;
     int fd = -1;
@@ -183,7 +183,7 @@ std::string_view OutcomeName(ProbeOutcome outcome) {
     return "unchecked";
 }
 
-std::vector<ProbeResult> ProbeAddresses(const std::vector<InternetAddress>& addresses, const ProbeLimits& limits) {
+std::vector<ProbeResult> ProbeAddresses(const std::vector<BoardAddress>& addresses, const ProbeLimits& limits) {
     const Clock::time_point end = Clock::now() + limits.overall;
     const std::size_t budget = SocketBudget(limits.parallel);
 
@@ -195,7 +195,7 @@ std::vector<ProbeResult> ProbeAddresses(const std::vector<InternetAddress>& addr
     std::vector<std::size_t> probeOf(addresses.size());
     std::map<std::string, std::size_t> probeNamed;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        const InternetAddress& address = addresses[i];
+        const BoardAddress& address = addresses[i];
         const std::string host = LowerAscii(address.host);
         const auto [same, added] = probeNamed.emplace(
             std::string(ProtocolName(address.protocol)) + " " + std::to_string(address.port) + " " + host, probes.size());
@@ -338,13 +338,13 @@ int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostre
     }
     if (!directory.missing.empty()) err << "talquire-dat: " << MissingFilesLine(directory) << '\n';
 
-    std::vector<InternetAddress> addresses;
+    std::vector<BoardAddress> addresses;
     std::vector<Row> rows;
     for (std::size_t s = 0; s < directory.states.size(); ++s)
         for (std::size_t r = 0; r < directory.states[s].size(); ++r) {
             Row row{s, r, {}};
-            for (InternetAddress& address :
-                 ParseInternetAddresses(FieldString(directory.states[s][r], app::BbsField::Internet))) {
+            for (BoardAddress& address :
+                 platform::FindBoardAddresses(FieldString(directory.states[s][r], app::BbsField::Internet))) {
                 row.addresses.push_back(addresses.size());
                 addresses.push_back(std::move(address));
             }

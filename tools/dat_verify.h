@@ -12,9 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/internet_address.h"
+#include "platform/board_address.h"
 
 namespace tools {
+
+// The addresses a terminal calls, as the viewer reads them from an Internet field.
+using platform::BoardAddress;
+using platform::CallProtocol;
 
 enum class ProbeOutcome {
     Up,           // connected (telnet: and greeted)
@@ -40,7 +44,7 @@ struct ProbeLimits {
 
 // One result per address, in the same order. Returns within the overall
 // limit (and a few milliseconds).
-std::vector<ProbeResult> ProbeAddresses(const std::vector<InternetAddress>& addresses, const ProbeLimits& limits);
+std::vector<ProbeResult> ProbeAddresses(const std::vector<BoardAddress>& addresses, const ProbeLimits& limits);
 
 // "up", "refused", "no answer" ...
 std::string_view OutcomeName(ProbeOutcome outcome);

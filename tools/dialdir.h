@@ -10,9 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/internet_address.h"
+#include "platform/board_address.h"
 
 namespace tools {
+
+// The addresses a terminal calls, as the viewer reads them from an Internet field.
+using platform::BoardAddress;
+using platform::CallProtocol;
 
 enum class DialdirFormat { Syncterm, Qodem, Etherterm, Magiterm };
 
@@ -53,7 +57,7 @@ DialdirReading ReadDialdir(std::string_view text, DialdirFormat format);
 // caller sees to; every other value comes from a checked address.
 struct DialdirEntry {
     std::string name;  // UTF-8, one line
-    InternetAddress address;
+    BoardAddress address;
 };
 
 // The whole directory file. Names are made safe for the format: no line

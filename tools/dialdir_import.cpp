@@ -27,12 +27,12 @@ std::string FoldedName(std::string_view cp437) {
     return out;
 }
 
-bool SameAddress(const InternetAddress& a, const InternetAddress& b) {
+bool SameAddress(const BoardAddress& a, const BoardAddress& b) {
     return a.protocol == b.protocol && a.port == b.port && LowerAscii(a.host) == LowerAscii(b.host);
 }
 
-bool Lists(const std::vector<InternetAddress>& addresses, const InternetAddress& address) {
-    return std::any_of(addresses.begin(), addresses.end(), [&](const InternetAddress& a) { return SameAddress(a, address); });
+bool Lists(const std::vector<BoardAddress>& addresses, const BoardAddress& address) {
+    return std::any_of(addresses.begin(), addresses.end(), [&](const BoardAddress& a) { return SameAddress(a, address); });
 }
 
 std::string FieldString(const app::BbsRecord& record, app::BbsField field) {
@@ -40,10 +40,72 @@ std::string FieldString(const app::BbsRecord& record, app::BbsField field) {
     return std::string(text.begin(), text.end());
 }
 
+// A host written alone, as the viewer takes one: a dotted name, an IPv4 or
+// an IPv6 address.
+bool DirectoryHost(std::string_view host) {
+    if (host.find(':') != std::string_view::npos) return platform::ValidHost(host, true);
+    return host.find('.') != std::string_view::npos && platform::ValidHost(host);
+}
+
+// The address a directory writes beside its port and connection type:
+// "host", "host:port", "[v6]:port", a bare IPv6 address as the terminals
+// write it, or a URL, whose scheme says no more than the connection type.
+// portGiven tells whether the text named the port itself.
+std::optional<BoardAddress> DirectoryAddress(std::string_view text, CallProtocol protocol, bool& portGiven) {
+    portGiven = false;
+    if (const std::size_t scheme = text.find("://"); scheme != std::string_view::npos) {
+        text.remove_prefix(scheme + 3);
+        text = text.substr(0, text.find('/'));
+        if (const std::size_t at = text.rfind('@'); at != std::string_view::npos) text.remove_prefix(at + 1);
+    }
+    std::string_view host = text, port;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos || (close + 1 < text.size() && text[close + 1] != ':')) return std::nullopt;
+        host = text.substr(1, close - 1);
+        port = close + 1 < text.size() ? text.substr(close + 2) : std::string_view{};
+    } else if (text.find(':') == text.rfind(':') && text.find(':') != std::string_view::npos) {
+        host = text.substr(0, text.find(':'));
+        port = text.substr(text.find(':') + 1);
+    }
+    if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    if (!DirectoryHost(host)) return std::nullopt;
+    BoardAddress address{protocol, {}, std::string(host), platform::DefaultPort(protocol)};
+    // "bbs.example.org:" names no port: the slip of an editor.
+    if (!port.empty()) {
+        const auto number = platform::ParsePort(port);
+        if (!number) return std::nullopt;
+        address.port = *number;
+        portGiven = true;
+    }
+    return address;
+}
+
+// The shortest Internet field the viewer reads back to the same addresses:
+// one as its URL, several on one host as "host (telnet:23, ssh:2222)", as
+// import-nodelist writes them, otherwise URLs apart by ", ".
+std::string InternetFieldText(const std::vector<BoardAddress>& addresses) {
+    if (addresses.empty()) return {};
+    if (addresses.size() == 1) return AddressUrl(addresses.front());
+    const bool oneHost = std::all_of(addresses.begin(), addresses.end(), [&](const BoardAddress& a) {
+        return LowerAscii(a.host) == LowerAscii(addresses.front().host);
+    });
+    std::string text;
+    if (oneHost && addresses.front().host.find(':') == std::string::npos) {
+        text = addresses.front().host + " (";
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            text += (i ? ", " : "") + std::string(ProtocolName(addresses[i].protocol)) + ":" +
+                    std::to_string(addresses[i].port);
+        return text + ")";
+    }
+    for (std::size_t i = 0; i < addresses.size(); ++i) text += (i ? ", " : "") + AddressUrl(addresses[i]);
+    return text;
+}
+
 struct Candidate {
     std::size_t line;
     std::string name;  // CP437
-    std::vector<InternetAddress> addresses;
+    std::vector<BoardAddress> addresses;
     int state = -1;
 };
 
@@ -64,7 +126,7 @@ std::optional<std::string> TwinBase(const Candidate& c) {
     return folded.substr(0, folded.size() - suffix.size());
 }
 
-bool Fits(const std::vector<InternetAddress>& addresses) {
+bool Fits(const std::vector<BoardAddress>& addresses) {
     return InternetFieldText(addresses).size() <= app::LayoutOf(app::BbsField::Internet).capacity;
 }
 
@@ -85,7 +147,7 @@ std::map<std::string, int> HostStates(const StateLists& states) {
                 if (const std::size_t scheme = token.find("://"); scheme != std::string_view::npos)
                     token.remove_prefix(scheme + 3);
                 if (token.find(':') == token.rfind(':')) token = token.substr(0, token.find(':'));
-                if (IsHostName(token)) hosts.emplace(LowerAscii(token), static_cast<int>(s));
+                if (DirectoryHost(token)) hosts.emplace(LowerAscii(token), static_cast<int>(s));
             }
         }
     return hosts;
@@ -141,24 +203,16 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
         std::string text;
         for (char c : system.address)
             if (c != ' ' && c != '\t') text += c;
-        // The terminals write an IPv6 address bare, without the brackets of a URL.
-        if (text.find(':') != text.rfind(':') && IsHostName(text)) text = "[" + text + "]";
         bool portGiven = false;
-        std::optional<InternetAddress> address = ParseInternetAddress(text, &portGiven);
-        if (address) {
-            address->protocol = *system.protocol;
-            if (!portGiven) {
-                address->port = DefaultPort(*system.protocol);
-                if (!system.port.empty()) {
-                    const auto port = ParsePort(system.port);
-                    if (!port) address.reset();
-                    else address->port = *port;
-                }
-            } else if (!system.port.empty() && system.port != std::to_string(address->port)) {
-                result.notes.push_back(where + ", " + shown + ": the address names port " +
-                                       std::to_string(address->port) + ", which is taken over the port " +
-                                       VisibleText(system.port) + " beside it");
-            }
+        std::optional<BoardAddress> address = DirectoryAddress(text, *system.protocol, portGiven);
+        if (address && !portGiven && !system.port.empty()) {
+            const auto port = platform::ParsePort(system.port);
+            if (!port) address.reset();
+            else address->port = *port;
+        } else if (address && portGiven && !system.port.empty() && system.port != std::to_string(address->port)) {
+            result.notes.push_back(where + ", " + shown + ": the address names port " +
+                                   std::to_string(address->port) + ", which is taken over the port " +
+                                   VisibleText(system.port) + " beside it");
         }
         if (!address) {
             ++result.skipped;
@@ -202,7 +256,7 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
             return baseAfterTwin;
         });
         if (same != systems.end()) {
-            std::vector<InternetAddress> joined = same->addresses;
+            std::vector<BoardAddress> joined = same->addresses;
             if (!Lists(joined, c.addresses.front()))
                 joined.insert(baseAfterTwin ? joined.begin() : joined.end(), c.addresses.front());
             if (Fits(joined)) {
@@ -226,9 +280,9 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
             if (FoldedName(FieldString(record, app::BbsField::SystemName)) != folded) continue;
             named = true;
             const std::string field = FieldString(record, app::BbsField::Internet);
-            const std::vector<InternetAddress> known = ParseInternetAddresses(field);
-            std::vector<InternetAddress> missing;
-            for (const InternetAddress& a : c.addresses)
+            const std::vector<BoardAddress> known = platform::FindBoardAddresses(field);
+            std::vector<BoardAddress> missing;
+            for (const BoardAddress& a : c.addresses)
                 if (!Lists(known, a)) missing.push_back(a);
             if (missing.empty()) {
                 ++result.alreadyListed;

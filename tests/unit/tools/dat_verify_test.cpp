@@ -130,7 +130,7 @@ private:
     std::thread thread_;
 };
 
-tools::InternetAddress Local(tools::CallProtocol protocol, std::uint16_t port) { return {protocol, "127.0.0.1", port}; }
+tools::BoardAddress Local(tools::CallProtocol protocol, std::uint16_t port) { return {protocol, "", "127.0.0.1", port}; }
 
 TEST(Verify, EveryOutcomeOfAConnection) {
     Listeners listeners;
@@ -154,7 +154,7 @@ TEST(Verify, EveryOutcomeOfAConnection) {
         {CallProtocol::Rlogin, Behaviour::Silent, ProbeOutcome::Up, "connected"},
         {CallProtocol::Ssh, Behaviour::Refuse, ProbeOutcome::Refused, "refused"},
     };
-    std::vector<tools::InternetAddress> addresses;
+    std::vector<tools::BoardAddress> addresses;
     for (const Case& c : cases) addresses.push_back(Local(c.protocol, listeners.Add(c.behaviour)));
     listeners.Start();
     tools::ProbeLimits limits;
@@ -170,7 +170,7 @@ TEST(Verify, EveryOutcomeOfAConnection) {
 
 TEST(Verify, TwoHundredHostsFinishWithinTheOverallLimit) {
     Listeners listeners;
-    std::vector<tools::InternetAddress> addresses;
+    std::vector<tools::BoardAddress> addresses;
     for (int i = 0; i < 200; ++i)
         addresses.push_back(Local(tools::CallProtocol::Telnet, listeners.Add(i % 2 ? Behaviour::Greet : Behaviour::Silent)));
     listeners.Start();
@@ -190,7 +190,7 @@ TEST(Verify, TwoHundredHostsFinishWithinTheOverallLimit) {
 
 TEST(Verify, TheOverallLimitEndsTheCheckAndLeavesTheRestUnchecked) {
     Listeners listeners;
-    std::vector<tools::InternetAddress> addresses;
+    std::vector<tools::BoardAddress> addresses;
     for (int i = 0; i < 200; ++i) addresses.push_back(Local(tools::CallProtocol::Telnet, listeners.Add(Behaviour::Stall)));
     tools::ProbeLimits limits;
     limits.perHost = 30s;

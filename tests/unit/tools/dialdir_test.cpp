@@ -17,7 +17,7 @@
 #include "tools/dat_file.h"
 #include "tools/dialdir.h"
 #include "tools/dialdir_import.h"
-#include "tools/internet_address.h"
+#include "platform/board_address.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ std::string Field(const app::BbsRecord& record, app::BbsField field) {
 Listed ListedIn(const std::filesystem::path& datFile) {
     Listed listed;
     for (const app::BbsRecord& record : tools::SplitRecords(tools::ReadWholeFile(datFile)).records)
-        for (const tools::InternetAddress& a : tools::ParseInternetAddresses(Field(record, app::BbsField::Internet))) {
+        for (const tools::BoardAddress& a : platform::FindBoardAddresses(Field(record, app::BbsField::Internet))) {
             std::string host = a.host;
             std::transform(host.begin(), host.end(), host.begin(), ::tolower);
-            listed.insert({Field(record, app::BbsField::SystemName), std::string(tools::ProtocolName(a.protocol)), host,
+            listed.insert({Field(record, app::BbsField::SystemName), std::string(platform::ProtocolName(a.protocol)), host,
                            a.port});
         }
     return listed;
@@ -73,7 +73,7 @@ TEST(DialdirFormats, TheFourRealDirectoriesReadAsTheSameSystems) {
             // INI values lose their trailing blanks; XML attributes keep them.
             std::string address = s.address;
             while (!address.empty() && address.back() == ' ') address.pop_back();
-            systems.emplace_back(s.name, address, s.port, std::string(tools::ProtocolName(*s.protocol)));
+            systems.emplace_back(s.name, address, s.port, std::string(platform::ProtocolName(*s.protocol)));
         }
         if (first.empty()) first = systems;
         else EXPECT_EQ(systems, first) << real.file;
@@ -147,7 +147,7 @@ TEST_F(ScratchDir, ExportThenImportGivesTheSameSystemsInEveryFormat) {
 TEST(DialdirFormats, NoNameCanAddASystemOrAKeyToTheFileWritten) {
     for (const RealFile& real : RealFiles) {
         tools::DialdirEntry entry{"Evil\"]\n[Injected]\r\nAddress=x.example.org <BBS a='&amp;'/>\x1B",
-                                  {tools::CallProtocol::Telnet, "bbs.example.org", 2323}};
+                                  {tools::CallProtocol::Telnet, "", "bbs.example.org", 2323}};
         const std::string text = tools::WriteDialdir({entry}, real.format);
         EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t'; }), 0)
             << real.file;
@@ -178,12 +178,15 @@ TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
         record("Mail Only", "mail.example.org (binkp)"),
         record("No Net", ""),
         record("Two Ports", "p.example.org (telnet:23, telnet:2323, rlogin)"),
-        record("two ways", "other.example.org"),
+        record("two ways", "other.example.org:23"),
+        // A host alone is no address to the viewer, nor here: a nodelist writes
+        // a mailer's host so.
+        record("Bare Host", "bare.example.org"),
     };
     tools::ReplaceFileAtomically(dir / "d" / "wa-bbs.dat", tools::JoinRecords(wa));
     const auto run = Tool({"export", (dir / "d").string(), "-f", "MAGITERM"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("2 entries without a telnet, ssh or rlogin address left out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("3 entries without a telnet, ssh or rlogin address left out"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("1 address left out: magiterm has no connection type for them"), std::string::npos) << run.err;
     const tools::DialdirReading reading = tools::ReadDialdir(run.out, tools::DialdirFormat::Magiterm);
     std::vector<std::string> names;
@@ -287,10 +290,13 @@ TEST_F(ScratchDir, SystemsReachedOtherwiseThanByTheInternetAreSkippedAndCounted)
         "[Over TLS]\n\tAddress=tls.example.org\n\tConnectionType=TelnetS\n"
         "[Plain]\n\tAddress=plain.example.org\n\tPort=2323\n\tConnectionType=telnet\n"
         "[RLogin]\n\tAddress=r.example.org\n\tConnectionType=RLoginReversed\n"
-        "[Six]\n\tAddress=2001:db8::23\n\tPort=2323\n");
+        "[Six]\n\tAddress=2001:db8::23\n\tPort=2323\n"
+        "[Option]\n\tAddress=-oProxyCommand=sh.example.org\n\tConnectionType=SSH\n"
+        "[Shell]\n\tAddress=bbs.example.org;id\n"
+        "[Port]\n\tAddress=bbs.example.org\n\tPort=23;id\n");
     const auto run = Tool({"import-dialdir", (dir / "mixed.lst").string(), "--state", "TAS", "-o", dir.string()});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("5 systems, 3 imported, 2 skipped"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("8 systems, 3 imported, 5 skipped"), std::string::npos) << run.err;
     EXPECT_EQ(ListedIn(dir / "tas-bbs.dat"), (Listed{{"Plain", "telnet", "plain.example.org", 2323},
                                                      {"RLogin", "rlogin", "r.example.org", 513},
                                                      {"Six", "telnet", "2001:db8::23", 2323}}));
