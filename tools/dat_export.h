@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/dialdir.h"
 #include "tools/dialdir_import.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 #include "tools/state_dir.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_record.h"
-#include "app/state_table.h"
+#include "format/bbs_record.h"
+#include "format/state_table.h"
 #include "tools/dialdir.h"
 #include "tools/nodelist_import.h"
 

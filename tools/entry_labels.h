@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 
 namespace tools {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/dialdir_import.h"
 
 namespace tools {

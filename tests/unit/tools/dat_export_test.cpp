@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tool_fixture.h"
 #include "tools/dat_export.h"
 #include "tools/dat_file.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tool_fixture.h"
 #include "tools/dat_file.h"
 #include "tools/dialdir.h"
