@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 #include "platform/terminal/sequences.h"
 
 namespace platform::terminal {

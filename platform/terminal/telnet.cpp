@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,12 +95,11 @@ void EscapeTelnetOutput(std::string& bytes) {
     bytes.swap(escaped);
 }
 
-bool TelnetFromEnvironment() {
+OrRefusal<bool> TelnetFromEnvironment() {
     const char* value = std::getenv("TALQUIRE_TELNET");
     if (!value || !*value || std::strcmp(value, "0") == 0) return false;
     if (std::strcmp(value, "1") == 0) return true;
-    std::fprintf(stderr, "talquire: TALQUIRE_TELNET must be 1 or 0\n");
-    std::exit(2);
+    return Refusal{2, "TALQUIRE_TELNET must be 1 or 0"};
 }
 
 }  // namespace platform::terminal
