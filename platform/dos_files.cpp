@@ -16,9 +16,6 @@
 #include "platform/terminate.h"
 
 namespace platform {
-
-std::uint8_t FileOpenMode = 2;
-
 namespace {
 
 enum class Access : unsigned { Read = 0, Write = 1, ReadWrite = 2 };

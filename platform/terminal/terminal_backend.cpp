@@ -11,13 +11,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/tty.h"
-#include "platform/video_bios.h"
-#include "platform/video_memory.h"
 
 namespace platform::terminal {
 namespace {
@@ -163,12 +161,14 @@ void TerminalBackend::SetMouseReporting(bool on) {
 }
 
 void TerminalBackend::Present(bool last) {
+    // What the PC shows, read in one place; a reference, so a poll copies nothing.
+    const Pc& pc = ThePc();
     if (pendingReturn_ && (fullScreen_ || last)) {
         if (outputTerminal_) output_.push_back('\r');
         pendingReturn_ = false;
     }
     if (!outputTerminal_ || !fullScreen_) {
-        if (!outputTerminal_ && fullScreen_) plain_.Render(VideoMemory(), output_, PlainNewline());
+        if (!outputTerminal_ && fullScreen_) plain_.Render(pc.video, output_, PlainNewline());
         // A bell is sound, not an escape sequence: a dumb terminal rings it.
         if (isattyOutput_ || outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
@@ -193,22 +193,22 @@ void TerminalBackend::Present(bool last) {
         Flush();
         return;
     }
-    if (last && ScreenIsBlank(VideoMemory())) {
+    if (last && ScreenIsBlank(pc.video)) {
         output_.append(EraseInDefaultColours);
         output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
         renderer_.Invalidate();
-        SetRestoreCursor(CursorScreenColumn(), CursorScreenRow());
+        SetRestoreCursor(pc.bios.cursorColumn, pc.bios.cursorRow);
         Flush();
         return;
     }
     PcScreenView view;
-    view.cells = &VideoMemory();
-    view.cursorColumn = CursorScreenColumn();
-    view.cursorRow = CursorScreenRow();
-    view.cursorVisible = CursorVisible();
+    view.cells = &pc.video;
+    view.cursorColumn = pc.bios.cursorColumn;
+    view.cursorRow = pc.bios.cursorRow;
+    view.cursorVisible = pc.bios.CursorVisible();
     view.bells = bells_;
-    view.colour = CurrentVideoMode() != 7;
+    view.colour = pc.bios.ActiveMode(colour_) != 7;
     renderer_.Render(view, output_, last);
     bells_ = 0;
     SetRestoreCursor(view.cursorColumn, view.cursorRow);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
@@ -54,7 +55,7 @@ TEST_F(UsageScreenTest, DrawsItsRowsInTheirColoursAndLeavesTheCursorOnRow11) {
 
     EXPECT_EQ(platform::CursorScreenRow(), 11);
     EXPECT_EQ(platform::CursorScreenColumn(), 1);
-    EXPECT_TRUE(platform::CursorVisible());
+    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
 }
 
 }  // namespace

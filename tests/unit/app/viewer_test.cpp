@@ -14,8 +14,10 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
+#include "tests/support/emulated_pc.h"
 #include "viewer_fixture.h"
 
 namespace app {
@@ -109,7 +111,7 @@ TEST_F(ViewerLoopTest, StartUpShowsTheMenuOverTheShadedBackdrop) {
     EXPECT_EQ(platform::CellChar(80, 25), 177);
     EXPECT_EQ(platform::CellAttr(80, 25), 7);
     EXPECT_EQ(RowText(1), std::string(80, '\xB1')) << "the screen did not scroll";
-    EXPECT_FALSE(platform::CursorVisible());
+    EXPECT_FALSE(platform::ThePc().bios.CursorVisible());
     EXPECT_EQ(platform::FileOpenMode, 0x42);
     EXPECT_FALSE(platform::RecordFileIsOpen(DataFile));
 }
@@ -119,7 +121,7 @@ void ExpectClearedScreenWithCursorHome() {
         EXPECT_EQ(RowText(row), std::string(80, ' ')) << "row " << row;
         for (int column = 1; column <= 80; ++column) ASSERT_EQ(platform::CellAttr(column, row), 7);
     }
-    EXPECT_TRUE(platform::CursorVisible());
+    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
     EXPECT_EQ(platform::CursorScreenColumn(), 1);
     EXPECT_EQ(platform::CursorScreenRow(), 1);
 }
@@ -178,7 +180,7 @@ TEST_F(ViewerLoopTest, F2ToAStateWithoutItsFileEndsWithTheErrorScreen) {
     EXPECT_TRUE(end.terminated);
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_TRUE(ScreenHolds("Error: Input File not found ..."));
-    EXPECT_TRUE(platform::CursorVisible());
+    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
 }
 
 TEST_F(ViewerLoopTest, MissingDataFileAtStartUpEndsWithTheErrorScreen) {
@@ -240,7 +242,7 @@ TEST_F(ChangingFileTest, TruncatedFileEndsWithRunTimeError100AtTheNextRead) {
         EXPECT_EQ(shown, std::vector<std::string>{"Status 1"}) << keep;
         if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
         ResetViewerStateForTest();
-        platform::ResetEmulatedPc();
+        testing_support::PowerOnPc();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/pc.h"
 #include "platform/terminate.h"
 #include "platform/video_memory.h"
 
@@ -37,12 +38,12 @@ TEST(VideoBios, AnswersTheAdapterQueriesAsItsAdapter) {
     EXPECT_EQ(Int10With(0x1200, 0x32).al(), 0x12);
     EXPECT_NE(Int10With(0x1200, 0x10, 0xFFFF).cx, 0xFFFF);
 
-    SetEmulatedAdapter(Adapter::Ega);
+    ThePc().bios.adapter = Adapter::Ega;
     EXPECT_NE(Int10With(0x1C00, 0, 7).al(), 0x1C);
     EXPECT_NE(Int10With(0x1200, 0x32).al(), 0x12);
     EXPECT_NE(Int10With(0x1200, 0x10, 0xFFFF).cx, 0xFFFF);
 
-    SetEmulatedAdapter(Adapter::Cga);
+    ThePc().bios.adapter = Adapter::Cga;
     EXPECT_NE(Int10With(0x1C00, 0, 7).al(), 0x1C);
     EXPECT_NE(Int10With(0x1200, 0x32).al(), 0x12);
     EXPECT_EQ(Int10With(0x1200, 0x10, 0xFFFF).cx, 0xFFFF);
@@ -51,11 +52,11 @@ TEST(VideoBios, AnswersTheAdapterQueriesAsItsAdapter) {
 TEST(VideoBios, CursorShapeBitFiveHides) {
     HeadlessBackend pc;
     Int10With(0x0100, 0, 0x2607);
-    EXPECT_FALSE(CursorVisible());
+    EXPECT_FALSE(ThePc().bios.CursorVisible());
     Int10With(0x0100, 0, 0x0506);
-    EXPECT_TRUE(CursorVisible());
-    EXPECT_EQ(CurrentCursorShape().startLine, 5);
-    EXPECT_EQ(CurrentCursorShape().endLine, 6);
+    EXPECT_TRUE(ThePc().bios.CursorVisible());
+    EXPECT_EQ(ThePc().bios.shape.startLine, 5);
+    EXPECT_EQ(ThePc().bios.shape.endLine, 6);
 }
 
 TEST(VideoBios, ReadsTheCellUnderTheCursor) {

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "tui/cursor_state.h"
@@ -69,7 +70,7 @@ TEST(FatalError, DrawsFiveLinesBetweenRulesOnAClearedScreen) {
     EXPECT_EQ(platform::CursorColumn(), 1);
     EXPECT_EQ(platform::CursorRow(), 6);
     EXPECT_EQ(platform::CurrentAttribute, 11);
-    EXPECT_FALSE(platform::CursorVisible());
+    EXPECT_FALSE(platform::ThePc().bios.CursorVisible());
 }
 
 TEST(FatalError, AnEmptyNoticeLeavesTheBulletAlone) {
@@ -79,7 +80,7 @@ TEST(FatalError, AnEmptyNoticeLeavesTheBulletAlone) {
     ExpectBullet(3, 15);
     EXPECT_EQ(CellChar(4, 3), ' ');
     EXPECT_EQ(CellAttr(4, 3), 0);
-    EXPECT_TRUE(platform::CursorVisible());
+    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
 }
 
 TEST(FatalError, ALongMessageWrapsAndMovesTheClosingRuleDown) {
