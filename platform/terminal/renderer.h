@@ -43,9 +43,9 @@ enum class RenderDialect : std::uint8_t {
     AnsiBbs,  // CP437 bytes, ANSI-BBS colours, the moves and erases ANSI.SYS knows
 };
 
-// What the first frame of a BBS terminal switches off, and the way back.
+// What the first frame of a BBS terminal switches off (the restore in tty.cpp
+// switches it back on).
 inline constexpr std::string_view BbsAutoWrapOff = "\033[?7l";
-inline constexpr std::string_view BbsAutoWrapOn = "\033[?7h";
 
 // The SGR parameters of a CGA colour.
 int ForegroundSgr(int cgaColour);  // 30-37, 90-97
