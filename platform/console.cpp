@@ -6,6 +6,15 @@
 #include "platform/video_memory.h"
 
 namespace platform {
+
+// Names for fields of the one PC, bound to its address before any code runs
+// and right across ThePc() = Pc{}. Bound here, where every character is
+// written, they cost no more than plain variables.
+constinit std::uint8_t& CurrentAttribute = PcMachine.console.currentAttribute;
+constinit std::uint8_t& StartupAttribute = PcMachine.console.startupAttribute;
+constinit std::uint16_t& StartupVideoMode = PcMachine.console.startupVideoMode;
+constinit bool& BreakChecking = PcMachine.console.breakChecking;
+
 namespace {
 
 ConsoleState& Console() { return ThePc().console; }

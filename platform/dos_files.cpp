@@ -13,9 +13,14 @@
 
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
+#include "platform/pc.h"
 #include "platform/terminate.h"
 
 namespace platform {
+
+// A name for the field of the one PC (see console.cpp).
+constinit std::uint8_t& FileOpenMode = PcMachine.dos.fileOpenMode;
+
 namespace {
 
 enum class Access : unsigned { Read = 0, Write = 1, ReadWrite = 2 };

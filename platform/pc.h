@@ -109,7 +109,9 @@ struct Pc {
     DosState dos;
 };
 
-// The one PC of the process, owned here for as long as it runs.
-Pc& ThePc();
+// The one PC of the process, for as long as it runs. Every device call
+// reaches it, so the object is named here only for ThePc() to inline.
+extern Pc PcMachine;
+inline Pc& ThePc() { return PcMachine; }
 
 }  // namespace platform
