@@ -65,6 +65,10 @@ void Int10(Registers& r) {
 
 std::uint8_t CurrentVideoMode() { return ActiveMode(); }
 
+CursorShape CurrentCursorShape() { return ThePc().bios.shape; }
+
+bool CursorVisible() { return ThePc().bios.CursorVisible(); }
+
 int CursorScreenColumn() { return ThePc().bios.cursorColumn; }
 int CursorScreenRow() { return ThePc().bios.cursorRow; }
 

@@ -23,11 +23,13 @@ void Int10(Registers& registers);
 // The current video mode (3 or 7 on the emulated VGA).
 std::uint8_t CurrentVideoMode();
 
-// The cursor shape set with function 01h; bit 5 of the start line hides it.
+// The cursor shape last set with function 01h; bit 5 of the start line hides it.
 struct CursorShape {
     std::uint8_t startLine = 6;
     std::uint8_t endLine = 7;
 };
+CursorShape CurrentCursorShape();
+bool CursorVisible();
 
 // The hardware cursor in screen coordinates, 1-based.
 int CursorScreenColumn();

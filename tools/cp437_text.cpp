@@ -87,9 +87,12 @@ Cp437Conversion Utf8ToCp437(std::string_view utf8) {
         }
         const int byte = ByteFor(static_cast<char32_t>(cp));
         if (byte < 0) {
+            // A C1 control is named by its number alone: on a terminal it would act, not show.
+            const bool control = cp >= 0x80 && cp < 0xA0;
             result = {false, {},
-                      "character " + HexCodePoint(static_cast<char32_t>(cp)) + " (" +
-                          EncodeUtf8(static_cast<char32_t>(cp)) + ") has no place in code page 437",
+                      "character " + HexCodePoint(static_cast<char32_t>(cp)) +
+                          (control ? std::string() : " (" + EncodeUtf8(static_cast<char32_t>(cp)) + ")") +
+                          " has no place in code page 437",
                       position};
             return result;
         }
@@ -121,19 +124,6 @@ std::string Cp437ToUtf8(std::string_view cp437, bool glyphs) {
             out += platform::terminal::Cp437Utf8(byte);
     }
     return out;
-}
-
-char Cp437Fold(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 'A' && byte <= 'Z') return static_cast<char>(byte + 32);
-    // Accented capitals and their small letters, as the DOS upper-case table pairs them.
-    static constexpr std::array<std::array<unsigned char, 2>, 8> pairs{{
-        {0x80, 0x87}, {0x9A, 0x81}, {0x90, 0x82}, {0x8E, 0x84},
-        {0x8F, 0x86}, {0x92, 0x91}, {0x99, 0x94}, {0xA5, 0xA4},
-    }};
-    for (const auto& pair : pairs)
-        if (pair[0] == byte) return static_cast<char>(pair[1]);
-    return c;
 }
 
 }  // namespace tools

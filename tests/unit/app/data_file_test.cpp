@@ -13,7 +13,6 @@
 #include "app/viewer_state.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
-#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "tui/cursor_state.h"
 #include "viewer_fixture.h"
@@ -113,7 +112,7 @@ TEST_F(DataFileTest, EntryCountIsWholeRecordsOnly) {
             EXPECT_EQ(OpenEndsWith(), 1);
             EXPECT_TRUE(ScreenHolds(WrongSize));
             EXPECT_FALSE(platform::RecordFileIsOpen(DataFile)) << "closed before the end";
-            EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
+            EXPECT_TRUE(platform::CursorVisible());
         } else {
             OpenDataFile();
             EXPECT_EQ(LastRecord, c.lastRecord);
@@ -148,7 +147,7 @@ TEST_F(DataFileTest, UnopenableFileIsReportedAsNotFound) {
         EXPECT_EQ(OpenEndsWith(), 1);
         EXPECT_TRUE(ScreenHolds(NotFound));
         EXPECT_TRUE(ScreenHolds("TALQUIRE, v5.c.03"));
-        EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
+        EXPECT_TRUE(platform::CursorVisible());
     }
 }
 

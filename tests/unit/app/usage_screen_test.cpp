@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
@@ -55,7 +54,7 @@ TEST_F(UsageScreenTest, DrawsItsRowsInTheirColoursAndLeavesTheCursorOnRow11) {
 
     EXPECT_EQ(platform::CursorScreenRow(), 11);
     EXPECT_EQ(platform::CursorScreenColumn(), 1);
-    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
+    EXPECT_TRUE(platform::CursorVisible());
 }
 
 }  // namespace

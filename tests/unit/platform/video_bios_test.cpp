@@ -52,11 +52,11 @@ TEST(VideoBios, AnswersTheAdapterQueriesAsItsAdapter) {
 TEST(VideoBios, CursorShapeBitFiveHides) {
     HeadlessBackend pc;
     Int10With(0x0100, 0, 0x2607);
-    EXPECT_FALSE(ThePc().bios.CursorVisible());
+    EXPECT_FALSE(CursorVisible());
     Int10With(0x0100, 0, 0x0506);
-    EXPECT_TRUE(ThePc().bios.CursorVisible());
-    EXPECT_EQ(ThePc().bios.shape.startLine, 5);
-    EXPECT_EQ(ThePc().bios.shape.endLine, 6);
+    EXPECT_TRUE(CursorVisible());
+    EXPECT_EQ(CurrentCursorShape().startLine, 5);
+    EXPECT_EQ(CurrentCursorShape().endLine, 6);
 }
 
 TEST(VideoBios, ReadsTheCellUnderTheCursor) {
@@ -85,7 +85,7 @@ TEST(Terminate, RunErrorWritesItsLineAtTheCursorAndExitsWithTheCode) {
     HeadlessBackend pc;
     PlaceCursorOnScreen(1, 4);
     try {
-        RunError(100, RunErrorSite::FileRead);
+        RunError(DosError::DiskReadError, RunErrorSite::FileRead);
         FAIL() << "RunError returned";
     } catch (const TerminateCalled& end) {
         EXPECT_EQ(end.code, 100);
@@ -94,7 +94,7 @@ TEST(Terminate, RunErrorWritesItsLineAtTheCursorAndExitsWithTheCode) {
     for (int c = 1; c <= 34; ++c) row += static_cast<char>(CellChar(c, 4));
     EXPECT_EQ(row, "Runtime error 100 at 0001:0002.   ");
     EXPECT_EQ(CursorScreenRow(), 5);
-    EXPECT_STREQ(RunErrorText(2, RunErrorSite::FileOpen), "Runtime error 002 at 0001:0001.");
+    EXPECT_STREQ(RunErrorText(DosError::FileNotFound, RunErrorSite::FileOpen), "Runtime error 002 at 0001:0001.");
 }
 
 }  // namespace

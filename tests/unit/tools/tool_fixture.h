@@ -40,12 +40,14 @@ protected:
         std::string out;
         std::string err;
     };
-    static Run Tool(std::vector<std::string> args) {
+    // terminal: standard output is taken for a terminal; input: what "-" reads.
+    static Run Tool(std::vector<std::string> args, bool terminal = false, int input = 0) {
         args.insert(args.begin(), "talquire-dat");
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         std::ostringstream out, err;
-        const int code = tools::RunDataTool(static_cast<int>(argv.size()), argv.data(), out, err);
+        const tools::ToolContext context{out, err, input, terminal};
+        const int code = tools::RunDataTool(static_cast<int>(argv.size()), argv.data(), context);
         return {code, out.str(), err.str()};
     }
 

@@ -4,7 +4,6 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
-#include "platform/pc.h"
 #include "platform/registers.h"
 #include "platform/video_bios.h"
 
@@ -27,9 +26,9 @@ TEST(CursorState, ShowCursorGivesLines5To6WhateverTheShapeBefore) {
             platform::HeadlessBackend pc(colour);
             SetShape(shape.start, shape.end);
             tui::ShowCursor();
-            EXPECT_EQ(platform::ThePc().bios.shape.startLine, 5) << int(shape.start);
-            EXPECT_EQ(platform::ThePc().bios.shape.endLine, 6) << int(shape.end);
-            EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
+            EXPECT_EQ(platform::CurrentCursorShape().startLine, 5) << int(shape.start);
+            EXPECT_EQ(platform::CurrentCursorShape().endLine, 6) << int(shape.end);
+            EXPECT_TRUE(platform::CursorVisible());
         }
     }
 }
@@ -38,11 +37,11 @@ TEST(CursorState, HideCursorSetsBit5AndRepeatsHarmlessly) {
     platform::HeadlessBackend pc;
     tui::HideCursor();
     tui::HideCursor();
-    EXPECT_EQ(platform::ThePc().bios.shape.startLine, 0x26);
-    EXPECT_EQ(platform::ThePc().bios.shape.endLine, 0x07);
-    EXPECT_FALSE(platform::ThePc().bios.CursorVisible());
+    EXPECT_EQ(platform::CurrentCursorShape().startLine, 0x26);
+    EXPECT_EQ(platform::CurrentCursorShape().endLine, 0x07);
+    EXPECT_FALSE(platform::CursorVisible());
     tui::ShowCursor();
-    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
+    EXPECT_TRUE(platform::CursorVisible());
 }
 
 TEST(CursorState, ScreenRowsIsTheViewportBottomAtStartUp) {

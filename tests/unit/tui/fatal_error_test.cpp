@@ -6,7 +6,6 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
-#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "tui/cursor_state.h"
@@ -70,7 +69,7 @@ TEST(FatalError, DrawsFiveLinesBetweenRulesOnAClearedScreen) {
     EXPECT_EQ(platform::CursorColumn(), 1);
     EXPECT_EQ(platform::CursorRow(), 6);
     EXPECT_EQ(platform::CurrentAttribute, 11);
-    EXPECT_FALSE(platform::ThePc().bios.CursorVisible());
+    EXPECT_FALSE(platform::CursorVisible());
 }
 
 TEST(FatalError, AnEmptyNoticeLeavesTheBulletAlone) {
@@ -80,7 +79,7 @@ TEST(FatalError, AnEmptyNoticeLeavesTheBulletAlone) {
     ExpectBullet(3, 15);
     EXPECT_EQ(CellChar(4, 3), ' ');
     EXPECT_EQ(CellAttr(4, 3), 0);
-    EXPECT_TRUE(platform::ThePc().bios.CursorVisible());
+    EXPECT_TRUE(platform::CursorVisible());
 }
 
 TEST(FatalError, ALongMessageWrapsAndMovesTheClosingRuleDown) {
