@@ -16,11 +16,11 @@
 
 #include "platform/console.h"
 #include "platform/door_session.h"
+#include "platform/terminal/door_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc.h"
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/door_log.h"
+#include "format/cp437.h"
 #include "platform/terminal/foreground.h"
 #include "platform/terminal/tty.h"
 
