@@ -63,8 +63,6 @@ void Int10(Registers& r) {
     }
 }
 
-std::uint8_t CurrentVideoMode() { return ActiveMode(); }
-
 CursorShape CurrentCursorShape() { return ThePc().bios.shape; }
 
 bool CursorVisible() { return ThePc().bios.CursorVisible(); }

@@ -20,9 +20,6 @@ namespace platform {
 
 void Int10(Registers& registers);
 
-// The current video mode (3 or 7 on the emulated VGA).
-std::uint8_t CurrentVideoMode();
-
 // The cursor shape last set with function 01h; bit 5 of the start line hides it.
 struct CursorShape {
     std::uint8_t startLine = 6;
