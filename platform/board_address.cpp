@@ -163,6 +163,12 @@ std::string_view ProtocolName(CallProtocol protocol) {
     return {};
 }
 
+std::uint16_t DefaultPort(CallProtocol protocol) {
+    for (const ProtocolRow& row : Protocols)
+        if (row.protocol == protocol) return row.port;
+    return 0;
+}
+
 std::string AddressUrl(const BoardAddress& address) {
     std::string url(ProtocolName(address.protocol));
     url += "://";

@@ -30,6 +30,7 @@ struct BoardAddress {
 
 // "telnet", "ssh", "rlogin".
 std::string_view ProtocolName(CallProtocol protocol);
+std::uint16_t DefaultPort(CallProtocol protocol);
 
 // The address as a URL: telnet://bbs.example.net:2323, ssh://sysop@[2001:db8::1]:22.
 std::string AddressUrl(const BoardAddress& address);
