@@ -1,25 +1,31 @@
 #include "platform/console.h"
 
 #include "platform/backend.h"
+#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 
 namespace platform {
 
-std::uint8_t CurrentAttribute = 7;
-std::uint8_t StartupAttribute = 7;
-std::uint16_t StartupVideoMode = 3;
-bool BreakChecking = true;
+// Names for fields of the one PC, bound to its address before any code runs
+// and right across ThePc() = Pc{}. Bound here, where every character is
+// written, they cost no more than plain variables.
+constinit std::uint8_t& CurrentAttribute = PcMachine.console.currentAttribute;
+constinit std::uint8_t& StartupAttribute = PcMachine.console.startupAttribute;
+constinit std::uint16_t& StartupVideoMode = PcMachine.console.startupVideoMode;
+constinit bool& BreakChecking = PcMachine.console.breakChecking;
 
 namespace {
 
-Viewport View{1, 1, ScreenWidth, ScreenHeight};
-int CursorX = 1;  // screen column
-int CursorY = 1;  // screen row
-bool LineMode = true;
+ConsoleState& Console() { return ThePc().console; }
+
+// The console's cursor is the BIOS's hardware cursor.
+int& CursorX() { return ThePc().bios.cursorColumn; }
+int& CursorY() { return ThePc().bios.cursorRow; }
 
 bool WholeScreen() {
-    return View.left == 1 && View.top == 1 && View.right == ScreenWidth && View.bottom == ScreenHeight;
+    const Viewport& view = Console().view;
+    return view.left == 1 && view.top == 1 && view.right == ScreenWidth && view.bottom == ScreenHeight;
 }
 
 void FillRow(int row, int fromColumn, int toColumn, std::uint8_t attribute) {
@@ -29,38 +35,40 @@ void FillRow(int row, int fromColumn, int toColumn, std::uint8_t attribute) {
 // The BIOS scroll-up of one line inside the viewport; the new bottom row is
 // blank in the current attribute.
 void ScrollViewportUp() {
-    for (int r = View.top; r < View.bottom; ++r)
-        for (int c = View.left; c <= View.right; ++c)
+    const Viewport view = Console().view;
+    for (int r = view.top; r < view.bottom; ++r)
+        for (int c = view.left; c <= view.right; ++c)
             PutCell(c, r, CellChar(c, r + 1), CellAttr(c, r + 1));
-    FillRow(View.bottom, View.left, View.right, CurrentAttribute);
+    FillRow(view.bottom, view.left, view.right, CurrentAttribute);
 }
 
 void LineFeed() {
-    if (CursorY < View.bottom) {
-        ++CursorY;
+    if (CursorY() < Console().view.bottom) {
+        ++CursorY();
     } else {
         ScrollViewportUp();
     }
 }
 
 void PutCharacter(std::uint8_t ch) {
+    const Viewport& view = Console().view;
     switch (ch) {
     case 7:
         CurrentBackend().Bell();
         return;
     case 8:
-        if (CursorX > View.left) --CursorX;
+        if (CursorX() > view.left) --CursorX();
         return;
     case 10:
         LineFeed();
         return;
     case 13:
-        CursorX = View.left;
+        CursorX() = view.left;
         return;
     default:
-        PutCell(CursorX, CursorY, ch, CurrentAttribute);
-        if (++CursorX > View.right) {
-            CursorX = View.left;
+        PutCell(CursorX(), CursorY(), ch, CurrentAttribute);
+        if (++CursorX() > view.right) {
+            CursorX() = view.left;
             LineFeed();
         }
         return;
@@ -74,8 +82,8 @@ void StartConsole() {
     r.set_ah(0x0F);
     Int10(r);
     StartupVideoMode = r.al();
-    View = {1, 1, ScreenWidth, ScreenHeight};
-    StartupAttribute = static_cast<std::uint8_t>(CellAttr(CursorX, CursorY) & 0x7F);
+    Console().view = {1, 1, ScreenWidth, ScreenHeight};
+    StartupAttribute = static_cast<std::uint8_t>(CellAttr(CursorX(), CursorY()) & 0x7F);
     CurrentAttribute = StartupAttribute;
     BreakChecking = true;
 }
@@ -90,35 +98,37 @@ void ApplyStartupConsoleSettings() {
 void SetViewport(int left, int top, int right, int bottom) {
     if (left < 1 || left > right || right > ScreenWidth) return;
     if (top < 1 || top > bottom || bottom > ScreenHeight) return;
-    View = {left, top, right, bottom};
-    CursorX = left;
-    CursorY = top;
+    Console().view = {left, top, right, bottom};
+    CursorX() = left;
+    CursorY() = top;
 }
 
 void MoveCursor(int column, int row) {
+    const Viewport& view = Console().view;
     // Compared before adding, so that no column or row can overflow.
-    if (column < 1 || row < 1 || column > View.right - View.left + 1 || row > View.bottom - View.top + 1) return;
-    CursorX = View.left + column - 1;
-    CursorY = View.top + row - 1;
+    if (column < 1 || row < 1 || column > view.right - view.left + 1 || row > view.bottom - view.top + 1) return;
+    CursorX() = view.left + column - 1;
+    CursorY() = view.top + row - 1;
 }
 
-int CursorColumn() { return CursorX - View.left + 1; }
-int CursorRow() { return CursorY - View.top + 1; }
+int CursorColumn() { return CursorX() - Console().view.left + 1; }
+int CursorRow() { return CursorY() - Console().view.top + 1; }
 
 void ClearViewport() {
-    for (int r = View.top; r <= View.bottom; ++r) FillRow(r, View.left, View.right, CurrentAttribute);
-    CursorX = View.left;
-    CursorY = View.top;
-    if (LineMode && WholeScreen()) {
-        LineMode = false;
+    const Viewport& view = Console().view;
+    for (int r = view.top; r <= view.bottom; ++r) FillRow(r, view.left, view.right, CurrentAttribute);
+    CursorX() = view.left;
+    CursorY() = view.top;
+    if (Console().lineMode && WholeScreen()) {
+        Console().lineMode = false;
         CurrentBackend().EnterFullScreen();
     }
 }
 
-void ClearToLineEnd() { FillRow(CursorY, CursorX, View.right, CurrentAttribute); }
+void ClearToLineEnd() { FillRow(CursorY(), CursorX(), Console().view.right, CurrentAttribute); }
 
 void WriteText(std::string_view text) {
-    if (LineMode && !text.empty()) CurrentBackend().LineText(text);
+    if (Console().lineMode && !text.empty()) CurrentBackend().LineText(text);
     for (char ch : text) PutCharacter(static_cast<std::uint8_t>(ch));
 }
 
@@ -145,35 +155,12 @@ void SetTextMode(int mode) {
     r.set_ah(0x00);
     r.set_al(static_cast<std::uint8_t>(mode));
     Int10(r);
-    View = {1, 1, ScreenWidth, ScreenHeight};
-    CursorX = 1;
-    CursorY = 1;
+    Console().view = {1, 1, ScreenWidth, ScreenHeight};
+    CursorX() = 1;
+    CursorY() = 1;
     CurrentAttribute = StartupAttribute;
 }
 
-Viewport CurrentViewport() { return View; }
-
-int CursorScreenColumn() { return CursorX; }
-int CursorScreenRow() { return CursorY; }
-
-void PlaceCursorOnScreen(int column, int row) {
-    if (column < 1 || column > ScreenWidth || row < 1 || row > ScreenHeight) return;
-    CursorX = column;
-    CursorY = row;
-}
-
-bool ConsoleInLineMode() { return LineMode; }
-
-void ResetConsoleForTest() {
-    ResetVideoMemory();
-    View = {1, 1, ScreenWidth, ScreenHeight};
-    CursorX = 1;
-    CursorY = 1;
-    LineMode = true;
-    CurrentAttribute = 7;
-    StartupAttribute = 7;
-    StartupVideoMode = 3;
-    BreakChecking = true;
-}
+Viewport CurrentViewport() { return Console().view; }
 
 }  // namespace platform

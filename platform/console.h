@@ -8,19 +8,20 @@
 #include <string_view>
 
 #include "platform/counted_string.h"
+#include "platform/video_bios.h"
 
 namespace platform {
 
 // The attribute the next write uses. The viewer, the toolkit and the host
 // check set it by plain assignment as well as through SetForeground and
 // SetBackground.
-extern std::uint8_t CurrentAttribute;
+extern std::uint8_t& CurrentAttribute;
 // The attribute under the cursor at start-up, blink cleared.
-extern std::uint8_t StartupAttribute;
+extern std::uint8_t& StartupAttribute;
 // The video mode found at start-up, plus 256 for a screen of more than 25 rows.
-extern std::uint16_t StartupVideoMode;
+extern std::uint16_t& StartupVideoMode;
 // Ctrl-Break checking; on at start-up, switched off by the host check.
-extern bool BreakChecking;
+extern bool& BreakChecking;
 
 // Start-up of the console, before anything else: records the video mode and
 // the start-up attribute, sets the viewport to the whole screen.
@@ -50,16 +51,7 @@ struct Viewport {
 };
 Viewport CurrentViewport();
 
-// The hardware cursor in screen coordinates (the video BIOS reads it too).
-int CursorScreenColumn();
-int CursorScreenRow();
-void PlaceCursorOnScreen(int column, int row);
-
-// Whether the screen has been cleared whole for the first full-screen
-// display; until then console text also goes out as plain lines.
-bool ConsoleInLineMode();
-
-// Puts the console back to its start-up state (for tests).
-void ResetConsoleForTest();
+// The console's cursor is the video BIOS's hardware cursor
+// (CursorScreenColumn, CursorScreenRow, PlaceCursorOnScreen in video_bios.h).
 
 }  // namespace platform

@@ -8,8 +8,6 @@
 // These services only read: nothing here creates, writes or removes a file.
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +18,7 @@ namespace platform {
 
 // The access-and-sharing byte of the next open: bits 0-2 access (0 read,
 // 2 read/write), bits 4-6 sharing (4 deny none). 2 at start-up.
-extern std::uint8_t FileOpenMode;
+extern std::uint8_t& FileOpenMode;
 
 // A file of fixed-size records.
 struct RecordFile {
@@ -90,13 +88,5 @@ DosError ResolveDosName(std::string_view name, std::string& linuxPath);
 void SetCommandLine(int argc, const char* const* argv);
 int ParamCount();
 CountedString ParamStr(int index);
-
-// What tests put in place of the machine's free-space figure and
-// environment. An empty function means "ask the machine".
-struct DosSeam {
-    std::function<std::int64_t()> freeSpaceBytes;  // -1: cannot be determined
-    std::function<std::optional<std::string>(const std::string& name)> environment;
-};
-void SetDosSeamForTest(DosSeam seam);
 
 }  // namespace platform

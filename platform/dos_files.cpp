@@ -14,11 +14,13 @@
 
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
+#include "platform/pc.h"
 #include "platform/terminate.h"
 
 namespace platform {
 
-std::uint8_t FileOpenMode = 2;
+// A name for the field of the one PC (see console.cpp).
+constinit std::uint8_t& FileOpenMode = PcMachine.dos.fileOpenMode;
 
 namespace {
 

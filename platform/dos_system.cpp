@@ -10,21 +10,15 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
+#include "platform/pc.h"
 #include "platform/terminate.h"
 
 namespace platform {
 
 namespace {
-
-DosSeam Seam;
-
-std::vector<CountedString> Arguments;  // argv[1..]
-std::string ProgramArgument;           // argv[0] as given, the fallback for ParamStr(0)
 
 constexpr std::int64_t LargestFreeSpace = std::numeric_limits<std::int32_t>::max();
 
@@ -49,17 +43,16 @@ std::int64_t MachineFreeSpace() {
 std::string OwnExecutable() {
     std::string target(PATH_MAX, '\0');
     const ssize_t length = readlink("/proc/self/exe", target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return ProgramArgument;
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return ThePc().dos.programArgument;
     target.resize(static_cast<std::size_t>(length));
     return target;
 }
 
 }  // namespace
 
-void SetDosSeamForTest(DosSeam seam) { Seam = std::move(seam); }
-
 std::int32_t DiskFree() {
-    return ClampFreeSpace(Seam.freeSpaceBytes ? Seam.freeSpaceBytes() : MachineFreeSpace());
+    const DosSeam& seam = ThePc().dos.seam;
+    return ClampFreeSpace(seam.freeSpaceBytes ? seam.freeSpaceBytes() : MachineFreeSpace());
 }
 
 CountedString GetEnv(const CountedString& name) {
@@ -71,8 +64,8 @@ CountedString GetEnv(const CountedString& name) {
     for (char& ch : upper) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     }
-    if (Seam.environment) {
-        const std::optional<std::string> value = Seam.environment(upper);
+    if (const DosSeam& seam = ThePc().dos.seam; seam.environment) {
+        const std::optional<std::string> value = seam.environment(upper);
         return value.value_or(CountedString());
     }
     if (upper.find('=') != std::string::npos) return {};
@@ -107,19 +100,20 @@ CountedString CurrentDirectory() {
 }
 
 void SetCommandLine(int argc, const char* const* argv) {
-    Arguments.clear();
-    ProgramArgument = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    for (int i = 1; i < argc; ++i) Arguments.push_back(Counted(argv[i] != nullptr ? argv[i] : ""));
+    DosState& dos = ThePc().dos;
+    dos.arguments.clear();
+    dos.programArgument = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    for (int i = 1; i < argc; ++i) dos.arguments.push_back(Counted(argv[i] != nullptr ? argv[i] : ""));
 }
 
-int ParamCount() { return static_cast<int>(Arguments.size()); }
+int ParamCount() { return static_cast<int>(ThePc().dos.arguments.size()); }
 
 CountedString ParamStr(int index) {
     // Whole, however long: it is only ever shown, and a cut path names
     // another program.
     if (index == 0) return OwnExecutable();
     if (index < 0 || index > ParamCount()) return {};
-    return Arguments[static_cast<std::size_t>(index - 1)];
+    return ThePc().dos.arguments[static_cast<std::size_t>(index - 1)];
 }
 
 }  // namespace platform

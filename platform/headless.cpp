@@ -1,22 +1,12 @@
 #include "platform/headless.h"
 
-#include "platform/console.h"
-#include "platform/speaker.h"
-#include "platform/video_bios.h"
+#include "platform/pc.h"
 
 namespace platform {
 
-void ResetEmulatedPc() {
-    ResetConsoleForTest();
-    ResetVideoBiosForTest();
-    ResetKeyboardForTest();
-    ResetMouseDriverForTest();
-    ResetSpeakerForTest();
-}
-
 HeadlessBackend::HeadlessBackend(bool colour, bool mouse) : colour_(colour), mouse_(mouse) {
     InstallBackend(this);
-    ResetEmulatedPc();
+    ThePc() = Pc{};
     InstallMouseDriver(mouse);
 }
 
@@ -44,12 +34,11 @@ void HeadlessBackend::WaitForInput(int timeoutMs) {
         MouseDriverEvent(std::get<MouseEvent>(next));
         return;
     }
-    if (timeoutMs < 0 || ++idleRun_ > idleLimit_) throw ScriptExhausted();
+    if (timeoutMs < 0 || ++idleRun_ > IdleLimit) throw ScriptExhausted();
 }
 
 void HeadlessBackend::Sleep(int ms) {
     ++frames_;
-    sleptMs_ += ms;
     sleeps_.push_back(ms);
 }
 

@@ -33,7 +33,8 @@ using ScriptedInput = std::variant<PcKey, MouseEvent, IdleTurn>;
 
 class HeadlessBackend final : public Backend {
 public:
-    // Installs itself and resets the emulated PC to its power-on state.
+    // Installs itself and powers the emulated PC on afresh (ThePc() = Pc{}),
+    // with the mouse driver installed when mouse is true.
     explicit HeadlessBackend(bool colour = true, bool mouse = false);
     ~HeadlessBackend() override;
 
@@ -45,7 +46,6 @@ public:
 
     // What the program did to the outside.
     int Bells() const { return bells_; }
-    long SleptMs() const { return sleptMs_; }
     std::vector<int> Sleeps() const { return sleeps_; }
     const std::string& Lines() const { return lines_; }
     bool FullScreen() const { return fullScreen_; }
@@ -57,9 +57,6 @@ public:
     const std::vector<std::vector<std::string>>& ForegroundRuns() const { return foregroundRuns_; }
     void SetForegroundResult(ForegroundResult result) { foregroundResult_ = result; }
     void SetDoorLink(bool door) { doorLink_ = door; }
-
-    // How many empty polling waits in a row count as "waiting for ever".
-    void SetIdleLimit(int waits) { idleLimit_ = waits; }
 
     void WaitForInput(int timeoutMs) override;
     void Sleep(int ms) override;
@@ -77,20 +74,17 @@ private:
     bool mouse_;
     std::deque<ScriptedInput> script_;
     int bells_ = 0;
-    long sleptMs_ = 0;
     std::vector<int> sleeps_;
     std::string lines_;
     bool fullScreen_ = false;
     int frames_ = 0;
     int waits_ = 0;
     int idleRun_ = 0;
-    int idleLimit_ = 1000;
+    // How many empty polling waits in a row count as "waiting for ever".
+    static constexpr int IdleLimit = 1000;
     std::vector<std::vector<std::string>> foregroundRuns_;
     ForegroundResult foregroundResult_;
     bool doorLink_ = false;
 };
-
-// Puts every emulated device back to its power-on state.
-void ResetEmulatedPc();
 
 }  // namespace platform

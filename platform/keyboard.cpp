@@ -1,53 +1,41 @@
 #include "platform/keyboard.h"
 
-#include <deque>
-
 #include "platform/backend.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc.h"
 
 namespace platform {
-namespace {
-
-std::deque<PcKey> Buffer;
-bool ScanPending = false;
-std::uint8_t PendingScan = 0;
-
-}  // namespace
 
 std::uint8_t ReadKeyRaw() {
-    if (ScanPending) {
-        ScanPending = false;
-        return PendingScan;
+    KeyboardState& keyboard = ThePc().keyboard;
+    if (keyboard.scanPending) {
+        keyboard.scanPending = false;
+        return keyboard.pendingScan;
     }
-    while (Buffer.empty()) {
+    while (keyboard.queue.empty()) {
         // A blocking read is not a mouse wait: reporting goes off.
         MouseDriverNoteBlockingRead();
         CurrentBackend().WaitForInput(-1);
     }
-    PcKey key = Buffer.front();
-    Buffer.pop_front();
+    PcKey key = keyboard.queue.front();
+    keyboard.queue.pop_front();
     // The enhanced keyboard's grey cursor block arrives as E0h plus the scan
     // code; it is returned like its keypad twin.
     if (key.character == 0xE0 && key.scan > 0x46) key.character = 0;
     if (key.character == 0) {
-        ScanPending = true;
-        PendingScan = key.scan;
+        keyboard.scanPending = true;
+        keyboard.pendingScan = key.scan;
     }
     return key.character;
 }
 
 bool KeyAvailable() {
-    if (ScanPending || !Buffer.empty()) return true;
+    const KeyboardState& keyboard = ThePc().keyboard;
+    if (keyboard.scanPending || !keyboard.queue.empty()) return true;
     CurrentBackend().WaitForInput(KeyAvailableWaitMs);
-    return !Buffer.empty();
+    return !keyboard.queue.empty();
 }
 
-void PushKey(PcKey key) { Buffer.push_back(key); }
-
-void ResetKeyboardForTest() {
-    Buffer.clear();
-    ScanPending = false;
-    PendingScan = 0;
-}
+void PushKey(PcKey key) { ThePc().keyboard.queue.push_back(key); }
 
 }  // namespace platform

@@ -27,6 +27,4 @@ inline constexpr int KeyAvailableWaitMs = 10;
 // Called by whoever decodes input (the terminal backend, the headless one).
 void PushKey(PcKey key);
 
-void ResetKeyboardForTest();
-
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/pc.h"
+
 namespace platform {
 namespace {
 
@@ -11,16 +13,7 @@ constexpr int VirtualWidth = 640;
 constexpr int VirtualHeight = 200;
 constexpr int WheelRows = 3;
 
-bool Installed = false;
-int PointerX = 0;
-int PointerY = 0;
-std::uint16_t ButtonBits = 0;
-std::array<std::uint16_t, 3> PressCounts{};
-std::array<int, 3> LastPressX{};
-std::array<int, 3> LastPressY{};
-int LastTerminalColumn = 0;  // where the terminal last reported the pointer
-int LastTerminalRow = 0;
-bool Polled = false;
+MouseDriverState& Mouse() { return ThePc().mouse; }
 
 // Bits as the PC driver numbers the buttons: 0 left, 1 right, 2 middle.
 std::uint16_t BitOf(MouseButton button) {
@@ -33,33 +26,39 @@ std::uint16_t BitOf(MouseButton button) {
 }
 
 void MovePointerBy(int columns, int rows) {
-    PointerX = std::clamp(PointerX + columns * PixelsPerCell, 0, VirtualWidth - 1);
-    PointerY = std::clamp(PointerY + rows * PixelsPerCell, 0, VirtualHeight - 1);
+    MouseDriverState& mouse = Mouse();
+    mouse.pointerX = std::clamp(mouse.pointerX + columns * PixelsPerCell, 0, VirtualWidth - 1);
+    mouse.pointerY = std::clamp(mouse.pointerY + rows * PixelsPerCell, 0, VirtualHeight - 1);
 }
 
 // Real movement moves the virtual pointer by the same number of cells; the
 // first report only sets the reference point.
 void FollowTerminalPointer(int column, int row) {
     if (column <= 0 || row <= 0) return;
-    if (LastTerminalColumn > 0 && LastTerminalRow > 0)
-        MovePointerBy(column - LastTerminalColumn, row - LastTerminalRow);
-    LastTerminalColumn = column;
-    LastTerminalRow = row;
+    MouseDriverState& mouse = Mouse();
+    if (mouse.lastTerminalColumn > 0 && mouse.lastTerminalRow > 0)
+        MovePointerBy(column - mouse.lastTerminalColumn, row - mouse.lastTerminalRow);
+    mouse.lastTerminalColumn = column;
+    mouse.lastTerminalRow = row;
 }
 
+// Function 0: pointer to the middle, buttons up, no presses. Where the
+// terminal last saw the pointer is the terminal's, and stays.
 void Reset() {
-    PointerX = VirtualWidth / 2;
-    PointerY = VirtualHeight / 2;
-    ButtonBits = 0;
-    PressCounts.fill(0);
-    LastPressX.fill(0);
-    LastPressY.fill(0);
+    MouseDriverState& mouse = Mouse();
+    mouse.pointerX = VirtualWidth / 2;
+    mouse.pointerY = VirtualHeight / 2;
+    mouse.buttonBits = 0;
+    mouse.pressCounts.fill(0);
+    mouse.lastPressX.fill(0);
+    mouse.lastPressY.fill(0);
 }
 
 }  // namespace
 
 void Int33(Registers& r) {
-    if (!Installed) return;
+    MouseDriverState& mouse = Mouse();
+    if (!mouse.installed) return;
     switch (r.ax) {
     case 0x0000:  // reset and status
         Reset();
@@ -67,23 +66,23 @@ void Int33(Registers& r) {
         r.bx = 2;
         break;
     case 0x0003:  // position and button status
-        Polled = true;
-        r.bx = ButtonBits;
-        r.cx = static_cast<std::uint16_t>(PointerX);
-        r.dx = static_cast<std::uint16_t>(PointerY);
+        mouse.polled = true;
+        r.bx = mouse.buttonBits;
+        r.cx = static_cast<std::uint16_t>(mouse.pointerX);
+        r.dx = static_cast<std::uint16_t>(mouse.pointerY);
         break;
     case 0x0004:  // set pointer position
-        PointerX = std::clamp(static_cast<int>(static_cast<std::int16_t>(r.cx)), 0, VirtualWidth - 1);
-        PointerY = std::clamp(static_cast<int>(static_cast<std::int16_t>(r.dx)), 0, VirtualHeight - 1);
+        mouse.pointerX = std::clamp(static_cast<int>(static_cast<std::int16_t>(r.cx)), 0, VirtualWidth - 1);
+        mouse.pointerY = std::clamp(static_cast<int>(static_cast<std::int16_t>(r.dx)), 0, VirtualHeight - 1);
         break;
     case 0x0005: {  // button press data
         const std::uint16_t button = r.bx;
-        r.ax = ButtonBits;
-        if (button < PressCounts.size()) {
-            r.bx = PressCounts[button];
-            r.cx = static_cast<std::uint16_t>(LastPressX[button]);
-            r.dx = static_cast<std::uint16_t>(LastPressY[button]);
-            PressCounts[button] = 0;
+        r.ax = mouse.buttonBits;
+        if (button < mouse.pressCounts.size()) {
+            r.bx = mouse.pressCounts[button];
+            r.cx = static_cast<std::uint16_t>(mouse.lastPressX[button]);
+            r.dx = static_cast<std::uint16_t>(mouse.lastPressY[button]);
+            mouse.pressCounts[button] = 0;
         } else {
             r.bx = 0;
         }
@@ -97,35 +96,34 @@ void Int33(Registers& r) {
 std::uint16_t InterruptVectorOffset(std::uint8_t vector) {
     // Only the mouse vector matters to the program; the others point
     // somewhere in the BIOS.
-    if (vector == 0x33) return Installed ? 0x0130 : 0;
+    if (vector == 0x33) return Mouse().installed ? 0x0130 : 0;
     return 0xFEA5;
 }
 
 void InstallMouseDriver(bool present) {
-    Installed = present;
+    Mouse().installed = present;
     Reset();
 }
 
-bool MouseDriverInstalled() { return Installed; }
-
 void MouseDriverEvent(const MouseEvent& event) {
-    if (!Installed) return;
+    MouseDriverState& mouse = Mouse();
+    if (!mouse.installed) return;
     FollowTerminalPointer(event.column, event.row);
     switch (event.action) {
     case MouseAction::Press: {
         const std::uint16_t bit = BitOf(event.button);
         if (bit == 0) break;
-        ButtonBits |= bit;
+        mouse.buttonBits |= bit;
         const auto index = static_cast<std::size_t>(event.button);
-        ++PressCounts[index];
-        LastPressX[index] = PointerX;
-        LastPressY[index] = PointerY;
+        ++mouse.pressCounts[index];
+        mouse.lastPressX[index] = mouse.pointerX;
+        mouse.lastPressY[index] = mouse.pointerY;
         break;
     }
     case MouseAction::Release:
         // Terminals that cannot say which button went up report "none".
-        if (event.button == MouseButton::None) ButtonBits = 0;
-        else ButtonBits &= static_cast<std::uint16_t>(~BitOf(event.button));
+        if (event.button == MouseButton::None) mouse.buttonBits = 0;
+        else mouse.buttonBits &= static_cast<std::uint16_t>(~BitOf(event.button));
         break;
     case MouseAction::Motion:
         break;
@@ -138,19 +136,8 @@ void MouseDriverEvent(const MouseEvent& event) {
     }
 }
 
-bool MouseDriverWantsReports() { return Installed && Polled; }
+bool MouseDriverWantsReports() { return Mouse().installed && Mouse().polled; }
 
-void MouseDriverNoteBlockingRead() { Polled = false; }
-
-int MousePixelX() { return PointerX; }
-int MousePixelY() { return PointerY; }
-
-void ResetMouseDriverForTest() {
-    Installed = false;
-    Reset();
-    LastTerminalColumn = 0;
-    LastTerminalRow = 0;
-    Polled = false;
-}
+void MouseDriverNoteBlockingRead() { Mouse().polled = false; }
 
 }  // namespace platform

@@ -28,7 +28,6 @@ std::uint16_t InterruptVectorOffset(std::uint8_t vector);
 // Installs or removes the driver (done at start-up from what the backend
 // reports: an interactive terminal that can report a mouse).
 void InstallMouseDriver(bool present);
-bool MouseDriverInstalled();
 
 // What the terminal saw, in 1-based terminal cells.
 enum class MouseButton : std::uint8_t { Left = 0, Right = 1, Middle = 2, None = 3 };
@@ -46,11 +45,5 @@ void MouseDriverEvent(const MouseEvent& event);
 // it off, so text selection works everywhere else.
 bool MouseDriverWantsReports();
 void MouseDriverNoteBlockingRead();
-
-// The virtual pointer, for tests and the presenter.
-int MousePixelX();
-int MousePixelY();
-
-void ResetMouseDriverForTest();
 
 }  // namespace platform

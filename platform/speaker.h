@@ -11,10 +11,4 @@ void Tone(int hz);
 void Silence();
 void Pause(int ms);
 
-bool SpeakerOn();
-int SpeakerFrequency();        // the frequency the timer divisor gives
-std::uint16_t SpeakerDivisor();  // timer channel 2 divisor, 1193181 div hz
-
-void ResetSpeakerForTest();
-
 }  // namespace platform

@@ -1,58 +1,40 @@
 #include "platform/video_bios.h"
 
 #include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/pc.h"
 #include "platform/video_memory.h"
 
 namespace platform {
 namespace {
 
-bool AdapterChosen = false;
-Adapter TheAdapter = Adapter::Vga;
-bool ModeChosen = false;
-std::uint8_t VideoMode = 3;
-CursorShape Shape{};
-PortReader TestPortReader = nullptr;
-std::uint8_t StatusToggle = 0;
-bool InterruptFlag = true;
-
-Adapter ActiveAdapter() {
-    if (!AdapterChosen) return Adapter::Vga;
-    return TheAdapter;
-}
-
-std::uint8_t ActiveMode() {
-    if (ModeChosen) return VideoMode;
-    if (ActiveAdapter() == Adapter::Mda) return 7;
-    return CurrentBackend().ColourDisplay() ? 3 : 7;
-}
+std::uint8_t ActiveMode() { return ThePc().bios.ActiveMode(CurrentBackend().ColourDisplay()); }
 
 }  // namespace
 
 void Int10(Registers& r) {
+    VideoBiosState& bios = ThePc().bios;
     switch (r.ah()) {
     case 0x00:  // set video mode: clears the screen, cursor home
-        VideoMode = r.al();
-        ModeChosen = true;
-        ResetVideoMemory();
+        bios.chosenMode = r.al();
+        ThePc().video = BlankScreen();
         PlaceCursorOnScreen(1, 1);
         break;
     case 0x01:  // set cursor shape
-        Shape.startLine = r.ch();
-        Shape.endLine = r.cl();
+        bios.shape.startLine = r.ch();
+        bios.shape.endLine = r.cl();
         break;
     case 0x02:  // set cursor position, page 0, 0-based
         PlaceCursorOnScreen(r.dl() + 1, r.dh() + 1);
         break;
     case 0x03:  // get cursor position and shape
-        r.set_dh(static_cast<std::uint8_t>(CursorScreenRow() - 1));
-        r.set_dl(static_cast<std::uint8_t>(CursorScreenColumn() - 1));
-        r.set_ch(Shape.startLine);
-        r.set_cl(Shape.endLine);
+        r.set_dh(static_cast<std::uint8_t>(bios.cursorRow - 1));
+        r.set_dl(static_cast<std::uint8_t>(bios.cursorColumn - 1));
+        r.set_ch(bios.shape.startLine);
+        r.set_cl(bios.shape.endLine);
         break;
     case 0x08:  // read character and attribute at the cursor
-        r.set_al(CellChar(CursorScreenColumn(), CursorScreenRow()));
-        r.set_ah(CellAttr(CursorScreenColumn(), CursorScreenRow()));
+        r.set_al(CellChar(bios.cursorColumn, bios.cursorRow));
+        r.set_ah(CellAttr(bios.cursorColumn, bios.cursorRow));
         break;
     case 0x0F:  // get video mode
         r.set_al(ActiveMode());
@@ -61,9 +43,9 @@ void Int10(Registers& r) {
         break;
     case 0x12:
         if (r.bl() == 0x32) {  // video addressing: only a VGA knows it
-            if (ActiveAdapter() == Adapter::Vga) r.set_al(0x12);
+            if (bios.adapter == Adapter::Vga) r.set_al(0x12);
         } else if (r.bl() == 0x10) {  // EGA information
-            if (ActiveAdapter() == Adapter::Vga || ActiveAdapter() == Adapter::Ega) {
+            if (bios.adapter == Adapter::Vga || bios.adapter == Adapter::Ega) {
                 r.set_bh(ActiveMode() == 7 ? 1 : 0);
                 r.set_bl(3);       // 256K
                 r.cx = 0x0009;     // feature bits 0, switches 9: colour display
@@ -71,7 +53,7 @@ void Int10(Registers& r) {
         }
         break;
     case 0x1C:  // save/restore state buffer size, VGA only
-        if (r.al() == 0x00 && ActiveAdapter() == Adapter::Vga) {
+        if (r.al() == 0x00 && bios.adapter == Adapter::Vga) {
             r.set_al(0x1C);
             r.bx = 12;
         }
@@ -81,46 +63,33 @@ void Int10(Registers& r) {
     }
 }
 
-void SetEmulatedAdapter(Adapter adapter) {
-    TheAdapter = adapter;
-    AdapterChosen = true;
+CursorShape CurrentCursorShape() { return ThePc().bios.shape; }
+
+bool CursorVisible() { return ThePc().bios.CursorVisible(); }
+
+int CursorScreenColumn() { return ThePc().bios.cursorColumn; }
+int CursorScreenRow() { return ThePc().bios.cursorRow; }
+
+void PlaceCursorOnScreen(int column, int row) {
+    if (column < 1 || column > ScreenWidth || row < 1 || row > ScreenHeight) return;
+    ThePc().bios.cursorColumn = column;
+    ThePc().bios.cursorRow = row;
 }
 
-Adapter EmulatedAdapter() { return ActiveAdapter(); }
-
-std::uint8_t CurrentVideoMode() { return ActiveMode(); }
-
-CursorShape CurrentCursorShape() { return Shape; }
-
-bool CursorVisible() { return (Shape.startLine & 0x20) == 0; }
-
 std::uint8_t PortIn(std::uint16_t port) {
-    if (TestPortReader) return TestPortReader(port);
+    VideoBiosState& bios = ThePc().bios;
+    if (bios.portReader) return bios.portReader(port);
     if (port == 0x3DA) {
         // Walk through "in display", "horizontal retrace", "vertical retrace"
         // so that any wait for a change of bit 0 or bit 3 ends.
-        StatusToggle = static_cast<std::uint8_t>((StatusToggle + 1) % 4);
+        bios.statusPhase = static_cast<std::uint8_t>((bios.statusPhase + 1) % 4);
         static constexpr std::uint8_t Phases[4] = {0x00, 0x01, 0x00, 0x09};
-        return Phases[StatusToggle];
+        return Phases[bios.statusPhase];
     }
     return 0xFF;
 }
 
-void SetPortReaderForTest(PortReader reader) { TestPortReader = reader; }
-
-void DisableInterrupts() { InterruptFlag = false; }
-void EnableInterrupts() { InterruptFlag = true; }
-bool InterruptsEnabled() { return InterruptFlag; }
-
-void ResetVideoBiosForTest() {
-    AdapterChosen = false;
-    TheAdapter = Adapter::Vga;
-    ModeChosen = false;
-    VideoMode = 3;
-    Shape = CursorShape{};
-    TestPortReader = nullptr;
-    StatusToggle = 0;
-    InterruptFlag = true;
-}
+void DisableInterrupts() { ThePc().bios.interruptsEnabled = false; }
+void EnableInterrupts() { ThePc().bios.interruptsEnabled = true; }
 
 }  // namespace platform

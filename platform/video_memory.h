@@ -16,6 +16,16 @@ inline constexpr std::uint16_t MonoSegment = 0xB000;
 
 using VideoBytes = std::array<std::uint8_t, VideoMemorySize>;
 
+// The screen at power-on and after a mode set: blanks in light grey on black.
+constexpr VideoBytes BlankScreen() {
+    VideoBytes bytes{};
+    for (std::uint32_t i = 0; i < VideoMemorySize; i += 2) {
+        bytes[i] = ' ';
+        bytes[i + 1] = 7;
+    }
+    return bytes;
+}
+
 // Read-only view for whoever shows the screen (the presenter, tests).
 const VideoBytes& VideoMemory();
 
@@ -33,8 +43,5 @@ void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute
 // Whole-block copies for the screen save buffer.
 void CopyVideoOut(VideoBytes& into);
 void CopyVideoIn(const VideoBytes& from);
-
-// Start-up content: blanks in light grey on black.
-void ResetVideoMemory();
 
 }  // namespace platform

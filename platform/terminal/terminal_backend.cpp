@@ -19,13 +19,12 @@
 #include "platform/terminal/door_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc.h"
 #include "platform/terminal/foreground.h"
 #include "platform/terminal/glyph_encoder.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/terminfo_entry.h"
 #include "platform/terminal/tty.h"
-#include "platform/video_bios.h"
-#include "platform/video_memory.h"
 
 namespace platform::terminal {
 namespace {
@@ -267,12 +266,14 @@ void TerminalBackend::SetMouseReporting(bool on) {
 }
 
 void TerminalBackend::Present(bool last) {
+    // What the PC shows, read in one place; a reference, so a poll copies nothing.
+    const Pc& pc = ThePc();
     if (pendingReturn_ && (fullScreen_ || last)) {
         if (outputTerminal_) output_.push_back('\r');
         pendingReturn_ = false;
     }
     if (!outputTerminal_ || !fullScreen_) {
-        if (!outputTerminal_ && fullScreen_) plain_.Render(VideoMemory(), output_, PlainNewline());
+        if (!outputTerminal_ && fullScreen_) plain_.Render(pc.video, output_, PlainNewline());
         // A bell is sound, not an escape sequence: a dumb terminal rings it.
         if (isattyOutput_ || outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
@@ -283,12 +284,12 @@ void TerminalBackend::Present(bool last) {
         PresentSizeNotice();
         return;
     }
-    if (last && ScreenIsBlank(VideoMemory())) {
+    if (last && ScreenIsBlank(pc.video)) {
         AppendEraseInDefaultColours(output_);
         output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
         renderer_.Invalidate();
-        SetRestoreCursor(CursorScreenColumn(), CursorScreenRow());
+        SetRestoreCursor(pc.bios.cursorColumn, pc.bios.cursorRow);
         Flush();
         return;
     }
@@ -296,14 +297,14 @@ void TerminalBackend::Present(bool last) {
     // On 24 rows the screen goes out without the row that costs least.
     VideoBytes shown;
     const bool rowLeftOut = LeavingRowOut();
-    if (rowLeftOut) shown = WithoutLeftOutRow(VideoMemory());
-    view.cells = rowLeftOut ? &shown : &VideoMemory();
-    view.cursorColumn = CursorScreenColumn();
-    view.cursorRow = CursorScreenRow();
+    if (rowLeftOut) shown = WithoutLeftOutRow(pc.video);
+    view.cells = rowLeftOut ? &shown : &pc.video;
+    view.cursorColumn = pc.bios.cursorColumn;
+    view.cursorRow = pc.bios.cursorRow;
     if (rowLeftOut && view.cursorRow > LeftOutRow) --view.cursorRow;
-    view.cursorVisible = CursorVisible();
+    view.cursorVisible = pc.bios.CursorVisible();
     view.bells = bells_;
-    view.colour = CurrentVideoMode() != 7;
+    view.colour = pc.bios.ActiveMode(colour_) != 7;
     view.terminalColumns = sizeKnown_ ? columns_ : 0;
     view.terminalRows = sizeKnown_ ? rows_ : 0;
     renderer_.Render(view, output_, last);

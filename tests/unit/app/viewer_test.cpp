@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
+#include "tests/support/emulated_pc.h"
 #include "viewer_fixture.h"
 
 namespace app {
@@ -281,7 +282,7 @@ TEST_F(ChangingFileTest, FileCutInPlaceIsCountedAgain) {
         EXPECT_EQ(Counter(), c.counter);
         if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
         ResetViewerStateForTest();
-        platform::ResetEmulatedPc();
+        testing_support::PowerOnPc();
     }
 }
 

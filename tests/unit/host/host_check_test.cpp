@@ -26,6 +26,7 @@
 #include "platform/headless.h"
 #include "platform/video_memory.h"
 #include "tests/support/dos_error_print.h"
+#include "tests/support/emulated_pc.h"
 #include "tests/support/forwarding_backend.h"
 #include "tests/support/temp_directory.h"
 
@@ -76,20 +77,31 @@ protected:
         fs::create_directories(bbs);
         savedCwd = fs::current_path();
         fs::current_path(run);
-        platform::SetDosSeamForTest(platform::DosSeam{
-            [this] { return freeSpace; },
-            [this](const std::string& name) -> std::optional<std::string> {
-                const auto it = environment.find(name);
-                if (it == environment.end()) return std::nullopt;
-                return it->second;
-            }});
+        InstallSeam();
         CommandLine({});
     }
 
     void TearDown() override {
         fs::current_path(savedCwd);
-        platform::SetDosSeamForTest({});
-        platform::FileOpenMode = 2;
+        testing_support::PowerOnPc();
+    }
+
+    void InstallSeam() {
+        platform::ThePc().dos.seam = platform::DosSeam{
+            [this] { return freeSpace; },
+            [this](const std::string& name) -> std::optional<std::string> {
+                const auto it = environment.find(name);
+                if (it == environment.end()) return std::nullopt;
+                return it->second;
+            }};
+    }
+
+    // The PC powered on afresh between cases, with this test's seam and
+    // command line put back.
+    void PowerOn() {
+        testing_support::PowerOnPc();
+        InstallSeam();
+        platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
     }
 
     void CommandLine(std::vector<std::string> options) {
@@ -141,7 +153,7 @@ TEST_F(HostCheck, FreeSpaceBelow256KRefusesBeforeAnythingElse) {
     for (Case c : {Case{262'144, false}, Case{262'143, true}, Case{0, true}, Case{-1, false},
                    Case{std::int64_t{1} << 40, false}}) {
         SCOPED_TRACE(c.bytes);
-        platform::ResetEmulatedPc();
+        PowerOn();
         freeSpace = c.bytes;
         const std::string before = pc.Lines();
         const int code = Check();
@@ -175,7 +187,7 @@ TEST_F(HostCheck, RefusalsWriteTheirTwoLinesAndExitWithOne) {
         SCOPED_TRACE(c.what);
         for (const fs::path& dir : {bbs, run})
             for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
-        platform::ResetEmulatedPc();
+        PowerOn();
         const std::string before = pc.Lines();
         environment["EZY"] = c.ezyNamesMissingDirectory ? DosName(root / "nowhere") : DosName(bbs);
         if (c.configInRun) WriteFile(run / "CONFIG.EZY", 6144);
@@ -355,11 +367,11 @@ TEST_F(HostCheck, ConfigurationFileOrderNodeFileThenHereThenSystemDirectory) {
     WriteFile(bbs / "CONFIG.3", 6143);
     WriteFile(bbs / "CONFIG.EZY", 6144);
     WriteFile(run / "CONFIG.EZY", 6144);
-    platform::ResetEmulatedPc();
+    PowerOn();
     EXPECT_EQ(Check(), 100) << "node 3 reads its own file";
     environment.erase("TASK");
     WriteFile(run / "CONFIG.EZY", 6143);
-    platform::ResetEmulatedPc();
+    PowerOn();
     EXPECT_EQ(Check(), 100) << "node 1 has no file of its own, so CONFIG.EZY here is read";
 }
 
@@ -373,7 +385,7 @@ TEST_F(HostCheck, ShortHostFilesEndWithRunTimeError100) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.size));
         Install();
         WriteFile(bbs / c.file, c.size);
-        platform::ResetEmulatedPc();
+        PowerOn();
         const std::string before = pc.Lines();
         EXPECT_EQ(Check(), 100);
         EXPECT_EQ(pc.Lines().substr(before.size()).rfind("Runtime error 100 at ", 0), 0u)

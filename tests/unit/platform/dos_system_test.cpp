@@ -9,13 +9,14 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/pc.h"
 
 namespace {
 
 class DosSeamGuard {
 public:
-    explicit DosSeamGuard(platform::DosSeam seam) { platform::SetDosSeamForTest(std::move(seam)); }
-    ~DosSeamGuard() { platform::SetDosSeamForTest({}); }
+    explicit DosSeamGuard(platform::DosSeam seam) { platform::ThePc().dos.seam = std::move(seam); }
+    ~DosSeamGuard() { platform::ThePc().dos.seam = {}; }
 };
 
 TEST(DosEnvironment, LooksUpTheUpperCaseNameAndGivesTheWholeValue) {

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/pc.h"
 #include "platform/terminate.h"
 #include "platform/video_memory.h"
 
@@ -37,12 +38,12 @@ TEST(VideoBios, AnswersTheAdapterQueriesAsItsAdapter) {
     EXPECT_EQ(Int10With(0x1200, 0x32).al(), 0x12);
     EXPECT_NE(Int10With(0x1200, 0x10, 0xFFFF).cx, 0xFFFF);
 
-    SetEmulatedAdapter(Adapter::Ega);
+    ThePc().bios.adapter = Adapter::Ega;
     EXPECT_NE(Int10With(0x1C00, 0, 7).al(), 0x1C);
     EXPECT_NE(Int10With(0x1200, 0x32).al(), 0x12);
     EXPECT_NE(Int10With(0x1200, 0x10, 0xFFFF).cx, 0xFFFF);
 
-    SetEmulatedAdapter(Adapter::Cga);
+    ThePc().bios.adapter = Adapter::Cga;
     EXPECT_NE(Int10With(0x1C00, 0, 7).al(), 0x1C);
     EXPECT_NE(Int10With(0x1200, 0x32).al(), 0x12);
     EXPECT_EQ(Int10With(0x1200, 0x10, 0xFFFF).cx, 0xFFFF);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/pc.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 
@@ -35,7 +36,7 @@ TEST(DirectVideo, InitFindsTheSegmentAndWhetherToWaitForRetrace) {
     };
     for (const AdapterCase& c : cases) {
         platform::HeadlessBackend pc(c.colourDisplay);
-        if (c.chooseAdapter) platform::SetEmulatedAdapter(c.adapter);
+        if (c.chooseAdapter) platform::ThePc().bios.adapter = c.adapter;
         InitDirectVideo();
         EXPECT_EQ(VideoSegment, c.segment) << c.name;
         EXPECT_EQ(SnowCheck, c.snow) << c.name;
@@ -126,7 +127,7 @@ PortScript Port;
 
 std::uint8_t ScriptedPort(std::uint16_t port) {
     EXPECT_EQ(port, 0x3DA);
-    Port.interruptsOff.push_back(!platform::InterruptsEnabled());
+    Port.interruptsOff.push_back(!platform::ThePc().bios.interruptsEnabled);
     int stored = 0;
     for (int col = 1; col <= 3; ++col) stored += CellChar(col, 1) != ' ';
     Port.cellsStored.push_back(stored);
@@ -139,7 +140,7 @@ std::uint8_t ScriptedPort(std::uint16_t port) {
 
 TEST(DirectVideo, OnACgaEveryCellWaitsForAFreshRetraceWithInterruptsOff) {
     platform::HeadlessBackend pc;
-    platform::SetEmulatedAdapter(Adapter::Cga);
+    platform::ThePc().bios.adapter = Adapter::Cga;
     InitDirectVideo();
     ASSERT_TRUE(SnowCheck);
     Port = PortScript{};
@@ -149,9 +150,9 @@ TEST(DirectVideo, OnACgaEveryCellWaitsForAFreshRetraceWithInterruptsOff) {
         0x01,                    //         then wait for the next one to begin
         0x00, 0x09,              // cell 3: vertical retrace found after one read
     };
-    platform::SetPortReaderForTest(ScriptedPort);
+    platform::ThePc().bios.portReader = ScriptedPort;
     FastWrite(1, 1, 0x1E, "abc");
-    platform::SetPortReaderForTest(nullptr);
+    platform::ThePc().bios.portReader = nullptr;
 
     EXPECT_EQ(Port.next, Port.values.size());
     EXPECT_EQ(CellChar(1, 1), 'a');
@@ -159,17 +160,17 @@ TEST(DirectVideo, OnACgaEveryCellWaitsForAFreshRetraceWithInterruptsOff) {
     EXPECT_EQ(CellAttr(3, 1), 0x1E);
     EXPECT_EQ(Port.cellsStored, (std::vector<int>{0, 1, 1, 1, 1, 1, 2, 2}));
     for (bool off : Port.interruptsOff) EXPECT_TRUE(off);
-    EXPECT_TRUE(platform::InterruptsEnabled());
+    EXPECT_TRUE(platform::ThePc().bios.interruptsEnabled);
 }
 
 TEST(DirectVideo, OnAVgaCellsAreStoredWithoutReadingThePort) {
     platform::HeadlessBackend pc;
     InitDirectVideo();
     Port = PortScript{};
-    platform::SetPortReaderForTest(ScriptedPort);
+    platform::ThePc().bios.portReader = ScriptedPort;
     FastWrite(1, 1, 0x07, "abc");
     FastFillAttr(1, 1, 0x70, 3);
-    platform::SetPortReaderForTest(nullptr);
+    platform::ThePc().bios.portReader = nullptr;
     EXPECT_EQ(Port.next, 0u);
     EXPECT_EQ(CellAttr(3, 1), 0x70);
 }

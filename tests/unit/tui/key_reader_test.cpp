@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc.h"
 #include "platform/speaker.h"
 
 using namespace tui;
@@ -118,8 +119,8 @@ TEST(KeyReader, MousePositionIsTheLastPixelOfTheCell) {
     platform::HeadlessBackend pc(true, true);
     InitInput();
     SetMousePosition(40, 13);
-    EXPECT_EQ(platform::MousePixelX(), 319);
-    EXPECT_EQ(platform::MousePixelY(), 103);
+    EXPECT_EQ(platform::ThePc().mouse.pointerX, 319);
+    EXPECT_EQ(platform::ThePc().mouse.pointerY, 103);
     MouseButtonState state;
     int column = 0;
     int row = 0;
@@ -262,7 +263,7 @@ TEST(KeyReader, AMouseCodeGoesAheadOfAWaitingKey) {
     m.MoveBy(0, 3);
     // Once the movement has arrived, a key is typed before the next poll.
     IdleHook = [] {
-        if (platform::MousePixelY() != 103 && IdleCalls++ == 0) platform::PushKey({'k', 0});
+        if (platform::ThePc().mouse.pointerY != 103 && IdleCalls++ == 0) platform::PushKey({'k', 0});
     };
     IdleCalls = 0;
     EXPECT_EQ(GetKey(), 129);
@@ -294,8 +295,8 @@ TEST(KeyReader, KeyClickClicksOncePerKeyFromTheKeyboard) {
     EXPECT_EQ(pc.Sleeps(), (std::vector<int>{5}));
     EXPECT_EQ(GetKey(), 'a');
     EXPECT_EQ(pc.Sleeps(), (std::vector<int>{5, 5, 5}));
-    EXPECT_FALSE(platform::SpeakerOn());
-    EXPECT_EQ(platform::SpeakerFrequency(), 50);
+    EXPECT_FALSE(platform::ThePc().speaker.on);
+    EXPECT_EQ(platform::ThePc().speaker.divisor, 1193181 / 50);
 }
 
 TEST(KeyReader, MouseCodesMakeNoClick) {
@@ -304,7 +305,7 @@ TEST(KeyReader, MouseCodesMakeNoClick) {
     m.MoveBy(-2, 0);
     EXPECT_EQ(GetKey(), 130);
     EXPECT_TRUE(m.pc.Sleeps().empty());
-    EXPECT_EQ(platform::SpeakerDivisor(), 0) << "no tone was started";
+    EXPECT_EQ(platform::ThePc().speaker.divisor, 0) << "no tone was started";
 }
 
 TEST(KeyReader, AfterKeyHookMayChangeTheCode) {

@@ -1,0 +1,7 @@
+#include "platform/pc.h"
+
+namespace platform {
+
+Pc PcMachine;
+
+}  // namespace platform
