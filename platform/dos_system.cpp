@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/terminate.h"
@@ -65,10 +66,7 @@ std::int32_t DiskFree() {
 CountedString GetEnv(const CountedString& name) {
     // DOS kept variable names in upper case; Linux names are case-sensitive,
     // so the upper-case spelling is the one looked up.
-    std::string upper = name;
-    for (char& ch : upper) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
+    const std::string upper = UpperAscii(name);
     if (Seam.environment) {
         const std::optional<std::string> value = Seam.environment(upper);
         return value ? Counted(*value) : CountedString();
@@ -91,13 +89,7 @@ CountedString CurrentDirectory() {
     // resolution is case-blind, so the name still leads back here.
     std::string dos = "C:";
     for (const char* ch = linuxPath; *ch != '\0'; ++ch) {
-        if (*ch == '/') {
-            dos += '\\';
-        } else if (*ch >= 'a' && *ch <= 'z') {
-            dos += static_cast<char>(*ch - 'a' + 'A');
-        } else {
-            dos += *ch;
-        }
+        dos += *ch == '/' ? '\\' : UpperAscii(*ch);
     }
     std::free(linuxPath);
     if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();

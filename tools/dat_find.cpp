@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/state_table.h"
+#include "platform/ascii_case.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 #include "tools/visible_text.h"
@@ -21,9 +22,9 @@ bool ContainsCaseBlind(std::string_view haystack, std::string_view needle) {
 namespace {
 
 bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return platform::UpperAscii(x) == platform::UpperAscii(y);
+           });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
 
@@ -56,7 +57,7 @@ std::array<bool, 256> Tagged{};
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
 
 KeyCode UpCase(KeyCode key) {
-    return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key;
+    return static_cast<KeyCode>(platform::UpperAscii(static_cast<char>(key)));
 }
 
 // Everything here is byte arithmetic, as the settings are bytes.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/ascii_case.h"
+
 namespace tui {
 
 platform::CountedString RepeatChar(int count, int character) {
@@ -14,11 +16,6 @@ platform::CountedString NumberText(int number) {
     return digits;
 }
 
-platform::CountedString UpperCase(std::string_view text) {
-    platform::CountedString upper(text);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
-}
+platform::CountedString UpperCase(std::string_view text) { return platform::UpperAscii(text); }
 
 }  // namespace tui
