@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/door_notices.h"
 #include "app/entry_screen.h"
 #include "app/help_window.h"
 #include "app/pick_dialog.h"
@@ -108,14 +109,20 @@ void ActOnExtendedKey(std::uint8_t scan) {
 
 void RunKeyLoop() {
     while (!QuitRequested) {
-        // Read afresh on every pass: another node may have changed the file.
+        // Read afresh on every pass: another node may have changed the
+        // file, or replaced it, even while a dialog was open.
+        ReopenChangedDataFile();
         ReadEntry(CurrentRecord);
         ShowEntry();
         const std::uint8_t key = platform::ReadKeyRaw();
-        if (key == 0)
-            ActOnExtendedKey(platform::ReadKeyRaw());
-        else if (key == Esc)
+        if (key == Esc) {
             QuitRequested = true;
+            continue;
+        }
+        // The key acts on the file as it is now: End goes to the last entry
+        // of a list rebuilt while the key was awaited.
+        ReopenChangedDataFile();
+        if (key == 0) ActOnExtendedKey(platform::ReadKeyRaw());
     }
 }
 
@@ -123,6 +130,7 @@ void RunKeyLoop() {
 
 void RunViewer(int argc, const char* const* argv) {
     platform::SetCommandLine(argc, argv);
+    InstallDoorNotices();
     StartFacilities();
     StartViewer();
     RunKeyLoop();

@@ -224,4 +224,42 @@ TEST(TerminalBackend, AFrameReachesASlowNonBlockingLinkWhole) {
     EXPECT_EQ(received.find('Z'), lastCell);
 }
 
+// A record full of byte 7 rings the bell on every cell it writes; the
+// terminal hears one bell for each frame that rang any, before the first
+// full screen as after it.
+TEST(TerminalBackend, AFrameRingsOneBellHoweverManyWereRung) {
+    platform::HeadlessBackend pc;
+    int link[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, link), 0);
+    const auto bellsSent = [&] {
+        std::string received;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = recv(link[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        return std::count(received.begin(), received.end(), '\a');
+    };
+    setenv("TALQUIRE_CHARSET", "cp437", 1);
+    {
+        platform::terminal::TerminalBackend door(link[1], link[0]);
+        for (int i = 0; i < 5; ++i) door.Bell();
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 1) << "in line mode";
+        door.EnterFullScreen();
+        door.Sleep(0);
+        bellsSent();
+        for (int i = 0; i < 1240; ++i) door.Bell();
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 1) << "on the full screen";
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 0) << "a frame that rang none";
+        door.Bell();
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 1) << "the next frame's own bell";
+    }
+    unsetenv("TALQUIRE_CHARSET");
+    close(link[0]);
+    close(link[1]);
+}
+
 }  // namespace
