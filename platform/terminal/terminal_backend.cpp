@@ -20,12 +20,16 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/foreground.h"
 #include "platform/terminal/tty.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 
 namespace platform::terminal {
 namespace {
+
+// Ctrl+Z as a typed character.
+constexpr std::uint8_t SuspendCharacter = 26;
 
 constexpr std::string_view MouseOn = "\033[?1003h\033[?1006h";
 constexpr std::string_view MouseOff = "\033[?1003l\033[?1006l";
@@ -327,6 +331,11 @@ void TerminalBackend::PresentSizeNotice() {
     Flush();
 }
 
+bool TerminalBackend::SuspendKey(const PcKey& key) const {
+    // A BBS terminal is a caller's, also when the BBS hands the door a pty.
+    return key.character == SuspendCharacter && fullScreen_ && inputTerminal_ && !DoorLink() && !BbsTerminal();
+}
+
 bool TerminalBackend::Deliver() {
     bool any = false;
     for (const auto& item : decoder_.TakeDecoded()) {
@@ -363,6 +372,10 @@ bool TerminalBackend::Deliver() {
             if (!key || key->character != 27) continue;
         }
         if (key) {
+            if (SuspendKey(*key)) {
+                HandOver(StopUntilContinued);
+                continue;
+            }
             PushKey(*key);
         } else {
             MouseEvent event = std::get<MouseEvent>(item);
@@ -425,6 +438,39 @@ void TerminalBackend::WriteLog(int code) {
     else if (inputEnded_) entry.ended = "hangup";
     else entry.ended = code == 0 ? "quit" : "exit " + std::to_string(code);
     AppendDoorLog(setup_.logFd, DoorLogLine(entry));
+}
+
+void TerminalBackend::HandOver(const std::function<void()>& away) {
+    const bool drawn = fullScreen_ && outputTerminal_;
+    if (drawn) {
+        // What the exit leaves: an empty screen in the terminal's own
+        // colours, the cursor at its top and shown, mouse reporting off.
+        SetMouseReporting(false);
+        output_ += "\033[0m\033[H\033[2J";
+        Flush();
+        SetRestoreCursor(1, 1);
+    }
+    RestoreTerminal();
+    away();
+    TakeSignals();
+    if (fullScreen_ && inputTerminal_) EnterRawMode(in_);
+    if (drawn) {
+        // Whatever the other program left on, it never knew about ours.
+        if (!BbsTerminal()) output_.append(StartupReset);
+        mouseReporting_ = false;
+        ReadSize();
+        renderer_.Invalidate();
+        noticeShown_ = false;
+    } else if (fullScreen_) {
+        plain_ = PlainFrames{};  // the rows again, after what the other program wrote
+    }
+    Present();
+}
+
+ForegroundResult TerminalBackend::RunInForeground(const std::vector<std::string>& arguments) {
+    ForegroundResult result;
+    HandOver([&] { result = RunProgram(arguments); });
+    return result;
 }
 
 void TerminalBackend::WaitForInput(int timeoutMs) {

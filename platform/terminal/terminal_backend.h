@@ -19,7 +19,9 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/terminal/charset.h"
@@ -47,13 +49,19 @@ public:
     [[noreturn]] void Exit(int code) override;
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
+    ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override;
     // The output is a socket or pipe that a charset setting, a drop file or
     // a connection says has a terminal at its other end.
-    bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
+    bool DoorLink() const override { return outputTerminal_ && !isattyOutput_; }
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    // The one way the terminal leaves the program and comes back: restored
+    // as at exit, away() run, raw mode again and the whole screen repainted.
+    void HandOver(const std::function<void()>& away);
+    // Ctrl+Z on the user's own terminal, which raw mode keeps from being a signal.
+    bool SuspendKey(const PcKey& key) const;
     void Present(bool last = false);
     void PresentSizeNotice();
     void Flush();
