@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ascii_case.h"
+#include "platform/pc_keys.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
 
@@ -39,9 +40,7 @@ constexpr std::size_t MaxItemText = 80;
 constexpr std::uint8_t DefaultLeft = 14;
 constexpr std::uint8_t DefaultTop = 5;
 constexpr std::uint8_t DefaultRows = 8;
-constexpr KeyCode Enter = 13;
-constexpr KeyCode Esc = 27;
-constexpr KeyCode Space = 32;
+using namespace platform::PcKeys;
 
 void IgnoreKey(KeyCode&, std::uint8_t) {}
 
