@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/bbs_record.h"
-#include "app/entry_form.h"
+#include "format/bbs_record.h"
+#include "format/entry_form.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/text_colour.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace platform {

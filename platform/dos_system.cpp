@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/terminate.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii.h"
 
 namespace platform {
 

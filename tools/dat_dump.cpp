@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/entry_form.h"
+#include "format/entry_form.h"
 #include "tools/cp437_text.h"
 #include "tools/csv.h"
 #include "tools/dat_file.h"

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/state_table.h"
-#include "platform/ascii_case.h"
+#include "format/state_table.h"
+#include "platform/ascii.h"
 #include "tools/dat_file.h"
 #include "tools/visible_text.h"
 

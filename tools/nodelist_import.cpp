@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
-#include "app/state_table.h"
-#include "platform/ascii_case.h"
+#include "format/state_table.h"
+#include "platform/ascii.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii.h"
 #include "platform/pc_keys.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"

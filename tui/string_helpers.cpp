@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii.h"
 
 namespace tui {
 

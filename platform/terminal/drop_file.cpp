@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/ascii.h"
 
 namespace platform::terminal {
 namespace {

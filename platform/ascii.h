@@ -1,7 +1,8 @@
 #pragma once
-// Upper-casing as DOS did it: the letters a-z become capitals and every
-// other byte, the CP437 letters from 80h up included, stays as it is. No
-// locale is consulted, so a name or key means the same everywhere.
+// Letter case as DOS knows it: only a-z and A-Z have a case. The code page's
+// own letters (128-255) stay as they are, as DOS's upper-casing of names and
+// of the command line left them. No locale is consulted, so a name or key
+// means the same everywhere.
 
 #include <string>
 #include <string_view>

@@ -2,12 +2,12 @@
 // The entry form: where the entry screen shows each of a record's fields
 // and under which label, top to bottom. The screen draws its frame and
 // values from it, and the data tool's text dump writes an entry's fields in
-// the same order under the same labels, so the two never tell them apart.
+// the same order under the same labels, so the two cannot drift apart.
 
 #include <array>
 #include <string_view>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "platform/text_colour.h"
 
 namespace app {
