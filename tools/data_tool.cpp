@@ -17,6 +17,7 @@
 #include "tools/dat_dump.h"
 #include "tools/dat_file.h"
 #include "tools/dat_find.h"
+#include "tools/directory_commands.h"
 #include "tools/nodelist_import.h"
 #include "tools/visible_text.h"
 
@@ -29,7 +30,8 @@ constexpr const char* ExitCodesText =
     "  0  success\n"
     "  1  the data is at fault: invalid CSV or values, or no entry (build), an\n"
     "     unsound file (check), no match (find), no Australian system\n"
-    "     (import-nodelist)\n"
+    "     (import-nodelist), no dialing directory or a name build refuses\n"
+    "     (import-dialdir), an address that did not answer (verify)\n"
     "  2  the command line is wrong, the search text has a character code page\n"
     "     437 lacks, or build -o - would write to a terminal\n"
     "  3  a file could not be read or written, or is a directory, FIFO, socket\n"
@@ -335,13 +337,17 @@ constexpr SubcommandRow Subcommands[] = {
      "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location names an "
      "Australian state or territory. A summary goes to standard error.",
      ImportOperands, ImportOptions, RunImportNodelist},
+    ImportDialdirSubcommand,
+    ExportSubcommand,
+    VerifySubcommand,
 };
 
 const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT;
 
 const ProgramRow Program{
     "talquire-dat",
-    "Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer (wa-bbs.dat ... "
+    "Builds, shows, checks, searches, imports, exports and verifies the state data files of the TALQUIRE BBS "
+    "viewer (wa-bbs.dat ... "
     "act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
     VersionText, ExitCodesText, Subcommands};
 

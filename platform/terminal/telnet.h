@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/refusal.h"
+
 namespace platform::terminal {
 
 struct WindowSize {
@@ -38,8 +40,8 @@ private:
 };
 
 // What TALQUIRE_TELNET says: "1" the link carries the telnet protocol, unset,
-// empty or "0" it does not. Any other value is refused with one line on
-// standard error and exit status 2, as an unknown charset is.
-bool TelnetFromEnvironment();
+// empty or "0" it does not. Any other value is refused (status 2), as an
+// unknown charset is.
+OrRefusal<bool> TelnetFromEnvironment();
 
 }  // namespace platform::terminal
