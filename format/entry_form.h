@@ -1,8 +1,9 @@
 #pragma once
 // The entry form: where the entry screen shows each of a record's fields
 // and under which label, top to bottom. The screen draws its frame and
-// values from it, and the data tool's text dump writes an entry's fields in
-// the same order under the same labels, so the two cannot drift apart.
+// values from it, and the data tool's readable forms (the text dump, the
+// web page) write an entry's fields in the same order under the same
+// labels, so they cannot drift apart.
 
 #include <array>
 #include <string_view>
