@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/program_path.h"
 #include "platform/text_colour.h"
 #include "tui/popup.h"
@@ -25,9 +26,7 @@ namespace {
 
 using namespace platform::TextColour;
 
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Esc = 27;
-enum Scan : std::uint8_t { Home = 71, Up = 72, End = 79, Down = 80 };
+using namespace platform::PcKeys;
 
 // A system name inside a popup's sentence: the console would act on a line
 // feed or a backspace in it and break the frame, so control bytes are blanks.

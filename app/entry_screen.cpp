@@ -1,10 +1,10 @@
 #include "app/entry_screen.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "format/bbs_record.h"
+#include "format/entry_form.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/text_colour.h"
@@ -21,88 +21,19 @@ using namespace platform::TextColour;
 constexpr char LightShade = '\xB1';
 constexpr char SingleRule = '\xC4';
 
-// One labelled box of the form, in screen columns: the label, then the box
-// between its brackets. The brackets' background alternates with the row.
-struct FormBox {
-    int row;
-    std::string_view label;
-    int labelColumn;
-    int openColumn;
-    int closeColumn;
-    int background;
-};
-
-constexpr std::array<FormBox, 22> FormLayout{{
-    {3, "Status ", 11, 18, 80, LightGrey},
-    {4, "System Name ", 6, 18, 80, Cyan},
-    {5, "SysOp Name ", 7, 18, 63, LightGrey},
-    {5, "MultiLine ", 66, 76, 80, LightGrey},
-    {6, "Phone Number(s) ", 2, 18, 80, Cyan},
-    {7, "Baud Rates ", 7, 18, 80, LightGrey},
-    {8, "BBS Hours ", 8, 18, 80, Cyan},
-    {9, "BBS Location ", 5, 18, 80, LightGrey},
-    {10, "Access Types ", 5, 18, 80, Cyan},
-    {11, "BBS Software ", 5, 18, 80, LightGrey},
-    {12, "Computer System ", 2, 18, 80, Cyan},
-    {13, "Emulation ", 8, 18, 80, LightGrey},
-    {14, "Operating System ", 1, 18, 80, Cyan},
-    {15, "Network Address ", 2, 18, 80, LightGrey},
-    {16, "Internet ", 9, 18, 80, Cyan},
-    {17, "E-Mail ", 11, 18, 80, LightGrey},
-    {18, "Established ", 6, 18, 80, Cyan},
-    {19, "Information 1 ", 4, 18, 80, LightGrey},
-    {20, "            2 ", 4, 18, 80, Cyan},
-    {21, "            3 ", 4, 18, 80, LightGrey},
-    {22, "            4 ", 4, 18, 80, Cyan},
-    {23, "            5 ", 4, 18, 80, LightGrey},
-}};
-
 constexpr std::string_view KeyBar =
     "30|  F1:#27|Help    #30|F2:#27|State    #30|F3:#27|List    #30|PgUp:#27|Prev BBS    "
     "#30|PgDn:#27|Next BBS    #30|Esc:#27|Quit #";
 
-// What follows a value so that nothing of a longer previous value remains.
-enum class AfterValue {
-    ClearRow,     // clear to the box's right edge, unless the value filled it
-    PadSysOpBox,  // blanks up to the SysOp box's 44 columns; the row also holds MultiLine
-};
-
-// The values in screen order, in screen columns.
-struct FieldPlace {
-    BbsField field;
-    int row;
-    int column;
-    int background;
-    AfterValue after;
-};
-
-constexpr std::array<FieldPlace, BbsFieldCount> FieldLayout{{
-    {BbsField::Status, 3, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::SystemName, 4, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::SysOpName, 5, 19, LightGrey, AfterValue::PadSysOpBox},
-    {BbsField::MultiLine, 5, 77, LightGrey, AfterValue::ClearRow},
-    {BbsField::PhoneNumbers, 6, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::BaudRates, 7, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::BbsHours, 8, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::BbsLocation, 9, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::AccessTypes, 10, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::BbsSoftware, 11, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::ComputerSystem, 12, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::Emulation, 13, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::OperatingSystem, 14, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::NetworkAddress, 15, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::Internet, 16, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::EMail, 17, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::Established, 18, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::Information1, 19, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::Information2, 20, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::Information3, 21, 19, LightGrey, AfterValue::ClearRow},
-    {BbsField::Information4, 22, 19, Cyan, AfterValue::ClearRow},
-    {BbsField::Information5, 23, 19, LightGrey, AfterValue::ClearRow},
-}};
-
-constexpr std::size_t SysOpBoxWidth = 44;
-constexpr int SysOpBoxClose = 63;
+// The label as the screen shows it, with the blank that parts it from the box.
+platform::CountedString ShownLabel(const EntryFormRow& box) {
+    platform::CountedString label(box.label);
+    if (box.numberOnly) {
+        const std::size_t number = label.rfind(' ') + 1;
+        label.replace(0, number, number, ' ');
+    }
+    return label + ' ';
+}
 
 // The values' viewport: the 61 columns between the brackets, reaching one
 // row below the last field so a value that fills row 23 never scrolls it.
@@ -145,9 +76,9 @@ void DrawMainFrame() {
     platform::SetViewport(1, formTop, 80, 25);
     platform::CurrentAttribute = Yellow;
     platform::ClearViewport();
-    for (const FormBox& box : FormLayout) {
+    for (const EntryFormRow& box : EntryForm) {
         const int row = box.row - formTop + 1;
-        WriteAt(platform::CountedString(box.label), box.labelColumn, row, Yellow, Black);
+        WriteAt(ShownLabel(box), box.labelColumn, row, Yellow, Black);
         WriteAt("[", box.openColumn, row, LightCyan, box.background);
         WriteAt("]", box.closeColumn, row, LightCyan, box.background);
     }
@@ -178,25 +109,25 @@ void ShowEntry() {
     WriteAt("BBS " + tui::NumberText(static_cast<std::uint16_t>(CurrentRecord + 1)) + " of " + RecordCountText,
             toViewportColumn(65), toViewportRow(2), Yellow, Black);
 
-    for (const FieldPlace& place : FieldLayout) {
-        const platform::CountedString value = FieldText(CurrentEntry, place.field);
-        WriteAt(value, toViewportColumn(place.column), toViewportRow(place.row), Black, place.background);
-        switch (place.after) {
-        case AfterValue::ClearRow:
+    for (const EntryFormRow& box : EntryForm) {
+        const platform::CountedString value = FieldText(CurrentEntry, box.field);
+        WriteAt(value, toViewportColumn(box.openColumn + 1), toViewportRow(box.row), Black, box.background);
+        // What follows a value so that nothing of a longer previous value remains.
+        if (box.closeColumn == ValuesRight + 1) {
             // A value that fills its box has already moved the cursor to
             // the next row, which must not be cleared. Counting the cursor,
             // not the bytes, clears after a value a backspace made shorter.
-            if (platform::CursorRow() == toViewportRow(place.row)) platform::ClearToLineEnd();
-            break;
-        case AfterValue::PadSysOpBox:
-            if (value.size() < SysOpBoxWidth)
-                platform::WriteText(tui::RepeatChar(static_cast<int>(SysOpBoxWidth - value.size()), ' '));
+            if (platform::CursorRow() == toViewportRow(box.row)) platform::ClearToLineEnd();
+        } else {
+            // A box that ends inside the row (the SysOp's, with MultiLine
+            // beside it) is padded with blanks instead.
+            const std::size_t width = static_cast<std::size_t>(box.closeColumn - box.openColumn - 1);
+            if (value.size() < width) platform::WriteText(tui::RepeatChar(static_cast<int>(width - value.size()), ' '));
             // A name of 45 characters runs over the box's "]"; put it back
             // once a shorter name is shown, or the old name's last letter
             // would stay in its place.
-            if (value.size() <= SysOpBoxWidth)
-                WriteAt("]", toViewportColumn(SysOpBoxClose), toViewportRow(place.row), LightCyan, place.background);
-            break;
+            if (value.size() <= width)
+                WriteAt("]", toViewportColumn(box.closeColumn), toViewportRow(box.row), LightCyan, box.background);
         }
     }
     platform::SetViewport(1, 1, 80, 25);

@@ -14,6 +14,7 @@
 #include "platform/cp437_case.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/text_colour.h"
 #include "tui/popup.h"
 #include "tui/string_helpers.h"
@@ -25,8 +26,7 @@ namespace {
 
 using namespace platform::TextColour;
 
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Esc = 27;
+using namespace platform::PcKeys;
 
 // Room for the longest field's text, with the cursor after it.
 constexpr int FindFieldWidth = 62;

@@ -8,6 +8,7 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "tui/colour_markup.h"
 #include "tui/popup.h"
 
@@ -33,7 +34,7 @@ constexpr std::array<HelpLine, 7> HelpLines{{
     {9, "75|<#78| End  #75|>#79| Last BBS Information#"},
 }};
 
-constexpr std::uint8_t Esc = 27;
+using namespace platform::PcKeys;
 
 platform::CountedString CurrentStateCode() {
     if (CurrentState < 1 || CurrentState > StateCount) return {};

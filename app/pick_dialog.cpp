@@ -6,6 +6,7 @@
 #include "app/data_file.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
+#include "platform/pc_keys.h"
 #include "tui/key_reader.h"
 #include "tui/pick_list.h"
 #include "tui/popup.h"
@@ -17,7 +18,7 @@ std::array<std::uint8_t, PickNameCount * (PickNameCapacity + 1)> PickNames{};
 namespace {
 
 constexpr int PickListRowsShown = 8;
-constexpr std::uint8_t Enter = 13;
+using namespace platform::PcKeys;
 
 void StoreName(int index, const platform::CountedString& name) {
     const std::size_t start = static_cast<std::size_t>(index) * (PickNameCapacity + 1);

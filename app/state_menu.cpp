@@ -7,6 +7,7 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/text_colour.h"
 #include "tui/popup.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 using namespace platform::TextColour;
 
-enum Scan : std::uint8_t { Home = 71, Up = 72, End = 79, Down = 80 };
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Esc = 27;
+using namespace platform::PcKeys;
 
 void DrawRow(int row, int fg, int bg) {
     WriteAt(platform::CountedString(StateRowOf(row).menuLabel), 1, row, fg, bg);

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/terminate.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
@@ -31,19 +32,7 @@ namespace {
 // keep the same files open.
 constexpr std::uint8_t DataFileOpenMode = 0x42;
 
-// Scan codes of the extended keys the loop knows.
-enum Scan : std::uint8_t {
-    F1 = 59,
-    F2 = 60,
-    F3 = 61,
-    F4 = 62,
-    Home = 71,
-    PgUp = 73,
-    End = 79,
-    PgDn = 81,
-};
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Esc = 27;
+using namespace platform::PcKeys;
 
 // Each facility may rely only on those started before it.
 void StartFacilities() {

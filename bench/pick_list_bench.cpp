@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/pc_keys.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
 #include "tui/key_reader.h"
@@ -15,8 +16,7 @@
 namespace {
 
 constexpr std::uint8_t Capacity = 45;
-constexpr std::uint8_t Down = 80;
-constexpr std::uint8_t Up = 72;
+using namespace platform::PcKeys;
 
 std::vector<std::uint8_t> Items(int count) {
     std::vector<std::uint8_t> bytes;

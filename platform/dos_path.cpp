@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace platform {
@@ -19,8 +20,6 @@ namespace {
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
 bool IsAsciiLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
-
-char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Takes a leading "X:" off the name and gives the drive letter in upper
 // case, or 0 when the name has no drive.

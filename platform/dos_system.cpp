@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/pc.h"
@@ -60,10 +61,7 @@ CountedString GetEnv(const CountedString& name) {
     // path cut to that would name something else. Its user sees the length.
     // DOS kept variable names in upper case; Linux names are case-sensitive,
     // so the upper-case spelling is the one looked up.
-    std::string upper = name;
-    for (char& ch : upper) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
+    const std::string upper = UpperAscii(name);
     if (const DosSeam& seam = ThePc().dos.seam; seam.environment) {
         const std::optional<std::string> value = seam.environment(upper);
         return value.value_or(CountedString());
@@ -86,13 +84,7 @@ CountedString CurrentDirectory() {
     // resolution is case-blind, so the name still leads back here.
     std::string dos = "C:";
     for (const char* ch = linuxPath; *ch != '\0'; ++ch) {
-        if (*ch == '/') {
-            dos += '\\';
-        } else if (*ch >= 'a' && *ch <= 'z') {
-            dos += static_cast<char>(*ch - 'a' + 'A');
-        } else {
-            dos += *ch;
-        }
+        dos += *ch == '/' ? '\\' : UpperAscii(*ch);
     }
     std::free(linuxPath);
     if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();

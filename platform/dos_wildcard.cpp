@@ -2,13 +2,9 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace platform {
-
-namespace {
-
-char Folded(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-}  // namespace
 
 bool HasDosWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
@@ -31,7 +27,7 @@ bool MatchesDosWildcard(std::string_view pattern, std::string_view name) {
             } else if (want == '.') {
                 match = (!atEnd && name[n] == '.' && at(p + 1, n + 1)) || (atEnd && at(p + 1, n));
             } else {
-                match = !atEnd && Folded(want) == Folded(name[n]) && at(p + 1, n + 1);
+                match = !atEnd && UpperAscii(want) == UpperAscii(name[n]) && at(p + 1, n + 1);
             }
             at(p, n) = match ? 1 : 0;
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "format/cp437.h"
+#include "platform/utf8.h"
 
 namespace tools {
 
@@ -26,37 +27,13 @@ int ByteFor(char32_t cp) {
     return -1;
 }
 
-// Decodes one UTF-8 sequence at text[i]; -1 when it is malformed (overlong
-// forms, surrogates and values past U+10FFFF included).
+// Decodes one UTF-8 character at text[i] and steps past it; -1 when it is
+// malformed or cut off.
 long DecodeUtf8(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07u;
-    } else {
-        return -1;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) return -1;
-    for (int k = 1; k <= extra; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (next & 0x3Fu);
-    }
-    constexpr std::array<char32_t, 4> smallest{0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[static_cast<std::size_t>(extra)] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    i += static_cast<std::size_t>(extra) + 1;
-    return static_cast<long>(cp);
+    const platform::Utf8Character character = platform::DecodeUtf8(text.substr(i));
+    if (character.status != platform::Utf8Status::Complete) return -1;
+    i += character.length;
+    return static_cast<long>(character.codePoint);
 }
 
 std::string HexCodePoint(char32_t cp) {

@@ -1,9 +1,9 @@
 #include "tools/dat_dump.h"
 
-#include <array>
 #include <cstdio>
 #include <string_view>
 
+#include "format/entry_form.h"
 #include "tools/cp437_text.h"
 #include "tools/csv.h"
 #include "tools/dat_file.h"
@@ -11,37 +11,6 @@
 namespace tools {
 
 namespace {
-
-struct TextRow {
-    app::BbsField field;
-    std::string_view label;
-};
-
-// The entry screen's rows, top to bottom, with its labels.
-constexpr std::array<TextRow, app::BbsFieldCount> TextRows{{
-    {app::BbsField::Status, "Status"},
-    {app::BbsField::SystemName, "System Name"},
-    {app::BbsField::SysOpName, "SysOp Name"},
-    {app::BbsField::MultiLine, "MultiLine"},
-    {app::BbsField::PhoneNumbers, "Phone Number(s)"},
-    {app::BbsField::BaudRates, "Baud Rates"},
-    {app::BbsField::BbsHours, "BBS Hours"},
-    {app::BbsField::BbsLocation, "BBS Location"},
-    {app::BbsField::AccessTypes, "Access Types"},
-    {app::BbsField::BbsSoftware, "BBS Software"},
-    {app::BbsField::ComputerSystem, "Computer System"},
-    {app::BbsField::Emulation, "Emulation"},
-    {app::BbsField::OperatingSystem, "Operating System"},
-    {app::BbsField::NetworkAddress, "Network Address"},
-    {app::BbsField::Internet, "Internet"},
-    {app::BbsField::EMail, "E-Mail"},
-    {app::BbsField::Established, "Established"},
-    {app::BbsField::Information1, "Information 1"},
-    {app::BbsField::Information2, "Information 2"},
-    {app::BbsField::Information3, "Information 3"},
-    {app::BbsField::Information4, "Information 4"},
-    {app::BbsField::Information5, "Information 5"},
-}};
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
@@ -105,7 +74,8 @@ std::string DumpEntry(const app::BbsRecord& record, std::size_t entry, std::size
     case DumpFormat::Text:
         if (entry > 1) out += '\n';
         out += "BBS " + EntryNumberText(entry) + " of " + EntryNumberText(total) + "\n";
-        for (const TextRow& row : TextRows) {
+        // The entry screen's rows, top to bottom, with its labels.
+        for (const app::EntryFormRow& row : app::EntryForm) {
             const std::string value = Value(record, row.field, true);
             std::string label(row.label);
             if (!value.empty()) label.resize(18, ' ');

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "format/entry_form.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
-#include "tools/entry_labels.h"
 
 namespace tools {
 
@@ -158,7 +158,7 @@ std::string ExportHtml(const StateLists& states, const std::array<bool, app::Sta
             const app::BbsRecord& record = states[s][r];
             page += "<article>\n<h3>" + EntryNumberText(r + 1) + " " +
                     HtmlEscaped(Shown(record, app::BbsField::SystemName)) + "</h3>\n<dl>\n";
-            for (const EntryLabel& row : EntryLabels) {
+            for (const app::EntryFormRow& row : app::EntryForm) {
                 if (row.field == app::BbsField::SystemName) continue;
                 const std::string value = Shown(record, row.field);
                 if (value.empty()) continue;

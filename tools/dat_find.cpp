@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "format/state_table.h"
+#include "platform/ascii.h"
 #include "tools/dat_file.h"
 #include "tools/visible_text.h"
 
@@ -15,9 +16,9 @@ namespace tools {
 namespace {
 
 bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return platform::UpperAscii(x) == platform::UpperAscii(y);
+           });
 }
 
 }  // namespace

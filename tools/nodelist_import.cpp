@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "format/state_table.h"
+#include "platform/ascii.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 
@@ -45,7 +46,7 @@ Words LocationWords(std::string_view location) {
     std::string word;
     for (char c : location) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
-            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            word += platform::UpperAscii(c);
         } else if (c != '.' && c != '\'') {
             if (!word.empty()) words.push_back(word);
             word.clear();
@@ -107,12 +108,6 @@ std::vector<std::string_view> SplitOn(std::string_view text, char separator) {
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
-}
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Underscores stand for blanks in a nodelist's text fields.
@@ -196,7 +191,7 @@ void NodelistImporter::Line(std::string_view line) {
     const std::string where = "line " + std::to_string(lineNumber_);
 
     const std::vector<std::string_view> parts = SplitOn(line, ',');
-    const std::string keyword = parts.size() >= 7 ? Upper(parts[0]) : std::string("?");
+    const std::string keyword = parts.size() >= 7 ? platform::UpperAscii(parts[0]) : std::string("?");
     const std::optional<long> number = parts.size() >= 7 ? Number(parts[1]) : std::nullopt;
     static constexpr std::array<std::string_view, 8> keywords{"", "ZONE", "REGION", "HOST", "HUB", "PVT", "HOLD", "DOWN"};
     if (!number || std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
@@ -247,7 +242,7 @@ void NodelistImporter::Line(std::string_view line) {
         const std::string_view flag = parts[f];
         if (flag.empty()) return;
         const std::size_t colon = flag.find(':');
-        const std::string flagName = Upper(flag.substr(0, colon));
+        const std::string flagName = platform::UpperAscii(flag.substr(0, colon));
         const std::string value(colon == std::string_view::npos ? std::string_view{} : flag.substr(colon + 1));
         if (flagName == "CM") {
             hours = "24 hours";

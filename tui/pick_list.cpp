@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+#include "platform/pc_keys.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
 
@@ -38,9 +40,7 @@ constexpr std::size_t MaxItemText = 80;
 constexpr std::uint8_t DefaultLeft = 14;
 constexpr std::uint8_t DefaultTop = 5;
 constexpr std::uint8_t DefaultRows = 8;
-constexpr KeyCode Enter = 13;
-constexpr KeyCode Esc = 27;
-constexpr KeyCode Space = 32;
+using namespace platform::PcKeys;
 
 void IgnoreKey(KeyCode&, std::uint8_t) {}
 
@@ -56,7 +56,7 @@ std::array<bool, 256> Tagged{};
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
 
 KeyCode UpCase(KeyCode key) {
-    return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key;
+    return static_cast<KeyCode>(platform::UpperAscii(static_cast<char>(key)));
 }
 
 // Everything here is byte arithmetic, as the settings are bytes.

@@ -16,10 +16,6 @@ platform::CountedString NumberText(int number) {
     return digits;
 }
 
-platform::CountedString UpperCase(std::string_view text) {
-    platform::CountedString upper(text);
-    for (char& ch : upper) ch = platform::UpperAscii(ch);
-    return upper;
-}
+platform::CountedString UpperCase(std::string_view text) { return platform::UpperAscii(text); }
 
 }  // namespace tui

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/registers.h"
 #include "platform/video_bios.h"
 #include "tui/cursor_state.h"
@@ -13,8 +14,7 @@ std::uint8_t TextFieldLastKey = 0;
 
 namespace {
 
-constexpr std::uint8_t Backspace = 8, Enter = 13, Esc = 27;
-enum Scan : std::uint8_t { Home = 71, Left = 75, Right = 77, End = 79, Del = 83 };
+using namespace platform::PcKeys;
 
 void SetCursorShape(platform::CursorShape shape) {
     platform::Registers r;

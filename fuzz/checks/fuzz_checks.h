@@ -48,12 +48,9 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget FuzzTargets[] = {
-    {"markup", CheckMarkupInput},
-    {"data_file", CheckDataFileInput},
-    {"dos_name", CheckDosNameInput},
-    {"nodelist", CheckNodelistInput},
-    {"key_stream", CheckKeyStreamInput},
-    {"board_address", CheckBoardAddressInput},
+#define FUZZ_TARGET(name, check, longestInput) {#name, check},
+#include "fuzz/targets.def"
+#undef FUZZ_TARGET
 };
 
 }  // namespace fuzzing

@@ -1,8 +1,9 @@
 #include "platform/terminal/drop_file.h"
 
-#include <cctype>
 #include <optional>
 #include <vector>
+
+#include "platform/ascii.h"
 
 namespace platform::terminal {
 namespace {
@@ -37,12 +38,6 @@ std::optional<long> Number(std::string_view s) {
         value = value * 10 + (c - '0');
     }
     return value;
-}
-
-std::string Upper(std::string_view s) {
-    std::string out;
-    for (char c : s) out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    return out;
 }
 
 struct Reader {
@@ -116,10 +111,10 @@ std::variant<DropFile, DropFileFault> ParseDoorSys(Reader& r) {
     }
     const auto graphics = r.Line(20, "graphics mode");
     if (r.fault) return *r.fault;
-    const std::string mode = Upper(*graphics);
+    const std::string mode = UpperAscii(*graphics);
     if (mode != "GR" && mode != "RIP" && mode != "NG" && mode != "7E")
         return DropFileFault{20, "\"" + std::string(graphics->substr(0, 40)) + "\" is not a graphics mode (GR, RIP, NG or 7E)"};
-    d.link = Upper(*port) == "COM0:" || Upper(*port) == "COM0" ? DropFileLink::Local : DropFileLink::Stdio;
+    d.link = UpperAscii(*port) == "COM0:" || UpperAscii(*port) == "COM0" ? DropFileLink::Local : DropFileLink::Stdio;
     d.node = *node;
     d.caller = std::string(*name);
     d.secondsLeft = *seconds;
@@ -134,7 +129,7 @@ std::variant<DropFile, DropFileFault> ParseDropFile(std::string_view text) {
     Reader reader{lines, std::nullopt};
     const auto first = reader.Line(1, "comm type or comm port");
     if (!first) return *reader.fault;
-    if (Upper(*first).starts_with("COM")) return ParseDoorSys(reader);
+    if (UpperAscii(*first).starts_with("COM")) return ParseDoorSys(reader);
     if (Number(*first)) return ParseDoor32(reader);
     return DropFileFault{1, "\"" + std::string(first->substr(0, 40)) + "\" is neither a DOOR32.SYS comm type nor a DOOR.SYS port"};
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "format/cp437.h"
+#include "platform/utf8.h"
 
 namespace platform::terminal {
 namespace {
@@ -368,24 +369,6 @@ Match X10Mouse(std::string_view s, bool timedOut) {
     return {6, *e};
 }
 
-int Utf8Length(std::uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-bool ValidContinuation(std::uint8_t lead, std::size_t index, std::uint8_t b) {
-    if ((b & 0xC0) != 0x80) return false;
-    if (index != 1) return true;
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if (lead == 0xE0) return b >= 0xA0;
-    if (lead == 0xED) return b < 0xA0;
-    if (lead == 0xF0) return b >= 0x90;
-    if (lead == 0xF4) return b < 0x90;
-    return true;
-}
-
 Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437, const char32_t* singleByte) {
     const auto lead = static_cast<std::uint8_t>(s[0]);
     switch (lead) {
@@ -401,18 +384,15 @@ Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437, const char3
         if (!byte) return Ignored(1);
         return {1, CharStroke(*byte)};
     }
-    const int length = Utf8Length(lead);
-    if (length == 0) return Ignored(1);
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
-        if (i >= s.size()) return timedOut ? Ignored(s.size()) : NeedMore;
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        if (!ValidContinuation(lead, i, b)) return Ignored(i);
-        cp = (cp << 6) | (b & 0x3F);
+    const platform::Utf8Character typed = platform::DecodeUtf8(s);
+    switch (typed.status) {
+    case platform::Utf8Status::Incomplete: return timedOut ? Ignored(s.size()) : NeedMore;
+    case platform::Utf8Status::Malformed: return Ignored(typed.length);
+    case platform::Utf8Status::Complete: break;
     }
-    const auto byte = Cp437FromUnicode(cp);
-    if (!byte) return Ignored(static_cast<std::size_t>(length));
-    return {static_cast<std::size_t>(length), CharStroke(*byte)};
+    const auto byte = Cp437FromUnicode(typed.codePoint);
+    if (!byte) return Ignored(typed.length);
+    return {typed.length, CharStroke(*byte)};
 }
 
 // How the bytes being decoded came: whether their wait is over, from which

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/bbs_record.h"
+#include "platform/pc_keys.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 
@@ -19,8 +20,7 @@ namespace {
 using testing::ScreenHolds;
 using Command = std::vector<std::string>;
 
-constexpr std::uint8_t Enter = 13, Esc = 27;
-enum Scan : std::uint8_t { Down = 80, PgDn = 81 };
+using namespace platform::PcKeys;
 
 BbsRecord Board(const std::string& name, const std::string& internet) {
     BbsRecord record;

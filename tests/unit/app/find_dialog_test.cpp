@@ -10,6 +10,7 @@
 #include "format/bbs_record.h"
 #include "app/viewer_state.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 
@@ -19,7 +20,7 @@ namespace {
 using testing::RowText;
 using testing::ScreenHolds;
 
-constexpr std::uint8_t Enter = 13, Esc = 27;
+using namespace platform::PcKeys;
 
 // A record whose Status names it, with one other field set.
 BbsRecord Entry(const std::string& status, BbsField field = BbsField::Information5, const std::string& text = "") {
@@ -94,7 +95,7 @@ TEST_F(FindTest, FindsInAnyFieldAndCaseForwardWithWrapThenNAndNBack) {
     // From entry 5, "/" finds entry 2 by wrapping; n goes on to 4 and wraps
     // to 2; N goes back to 4 and on to 2. The prompt leaves the Status row
     // in sight while it takes "/mOdEm" and Enter.
-    const std::vector<std::string> shown = Run(Then(Then({{0, 79}}, Find("mOdEm")), Typed("nnNN")));
+    const std::vector<std::string> shown = Run(Then(Then({{0, End}}, Find("mOdEm")), Typed("nnNN")));
     EXPECT_EQ(shown, (std::vector<std::string>{"One", "Five", "Five", "Five", "Five", "Five", "Five", "Five", "Two",
                                                "Four", "Two", "Four", "Two"}));
     EXPECT_EQ(FindText, "mOdEm");

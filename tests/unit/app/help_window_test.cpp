@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 using testing::RowText;
 
-enum Scan : std::uint8_t { F1 = 59, F2 = 60 };
-constexpr std::uint8_t Enter = 13, Esc = 27;
+using namespace platform::PcKeys;
 
 class HelpWindowTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "platform/video_memory.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
@@ -22,10 +23,7 @@ namespace {
 
 using testing::RowText;
 
-constexpr std::uint8_t Esc = 27;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t DownScan = 80;
-constexpr std::uint8_t EndScan = 79;
+using namespace platform::PcKeys;
 
 class PickDialogTest : public testing::ViewerTest {
 protected:
@@ -149,7 +147,7 @@ TEST_F(PickDialogTest, EscLeavesTheEntryAndTheScreenAsTheyWere) {
     CurrentRecord = 3;
     PaintBackdrop();
     const platform::VideoBytes before = platform::VideoMemory();
-    RunPickBbs(pc_, {1000 + DownScan, Esc});
+    RunPickBbs(pc_, {1000 + Down, Esc});
     EXPECT_EQ(CurrentRecord, 3);
     EXPECT_EQ(platform::VideoMemory(), before);
     const platform::Viewport whole = platform::CurrentViewport();
@@ -163,9 +161,9 @@ TEST_F(PickDialogTest, TheChoiceBecomesTheEntryShown) {
         std::initializer_list<int> keys;
         int record;
     } cases[] = {
-        {{1000 + DownScan, 1000 + DownScan, Enter}, 2},  // the third name
-        {{1000 + EndScan, tui::MouseLeftButton}, 4},
-        {{1000 + DownScan, tui::MouseRightButton}, 4},   // the right button leaves it
+        {{1000 + Down, 1000 + Down, Enter}, 2},  // the third name
+        {{1000 + End, tui::MouseLeftButton}, 4},
+        {{1000 + Down, tui::MouseRightButton}, 4},   // the right button leaves it
         {{Enter}, 0},
     };
     for (const auto& c : cases) {
@@ -179,7 +177,7 @@ TEST_F(PickDialogTest, TheChoiceBecomesTheEntryShown) {
 
 TEST_F(PickDialogTest, ALongFileListsItsFirst255Names) {
     OpenSampleFile(300);
-    RunPickBbs(pc_, {1000 + EndScan, Enter});
+    RunPickBbs(pc_, {1000 + End, Enter});
     EXPECT_EQ(CurrentRecord, 254);
     EXPECT_EQ(PickNames[254 * 46], std::string("SystemName 255").size());
 }

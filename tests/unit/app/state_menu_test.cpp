@@ -9,6 +9,7 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/pc_keys.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 using testing::RowText;
 
-enum Scan : std::uint8_t { F2 = 60, Home = 71, Up = 72, PgUp = 73, End = 79, Down = 80, PgDn = 81 };
-constexpr std::uint8_t Enter = 13, Esc = 27;
+using namespace platform::PcKeys;
 
 constexpr std::uint8_t Bar = 0x3E;    // yellow on cyan
 constexpr std::uint8_t Plain = 0x1F;  // white on blue

@@ -14,6 +14,7 @@
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "tests/support/emulated_pc.h"
@@ -27,8 +28,7 @@ using testing::RunProgram;
 using testing::ScreenHolds;
 using testing::WriteSampleFile;
 
-enum Scan : std::uint8_t { F1 = 59, F2 = 60, F4 = 62, Home = 71, Up = 72, PgUp = 73, Left = 75, End = 79, PgDn = 81 };
-constexpr std::uint8_t Enter = 13, Esc = 27;
+using namespace platform::PcKeys;
 
 // The Status value shown, which for the sample records names the entry.
 std::string ShownStatus() {

@@ -111,6 +111,39 @@ TEST(BuildDump, JsonAndTextShowTheSameValues) {
               "BBS 01 of 01\n  Status            say \"hi\" \\ é\n  System Name       Wombat Hollow");
 }
 
+// The entry screen's rows and labels, each with its own field's value
+// (v and the field's place in the file), and a label alone for an empty one.
+TEST(BuildDump, TextFollowsTheEntryScreensRowsAndLabels) {
+    std::vector<std::string> values = Plain();
+    values[15] = "";  // Internet
+    const auto built = tools::BuildRecords(Header() + Row(values));
+    ASSERT_EQ(built.errors, std::vector<std::string>{});
+    EXPECT_EQ(tools::DumpRecords(built.records, tools::DumpFormat::Text),
+              "BBS 01 of 01\n"
+              "  Status            v0\n"
+              "  System Name       v1\n"
+              "  SysOp Name        v2\n"
+              "  MultiLine         v3\n"
+              "  Phone Number(s)   v5\n"
+              "  Baud Rates        v6\n"
+              "  BBS Hours         v7\n"
+              "  BBS Location      v8\n"
+              "  Access Types      v9\n"
+              "  BBS Software      v11\n"
+              "  Computer System   v10\n"
+              "  Emulation         v12\n"
+              "  Operating System  v13\n"
+              "  Network Address   v14\n"
+              "  Internet\n"
+              "  E-Mail            v16\n"
+              "  Established       v4\n"
+              "  Information 1     v17\n"
+              "  Information 2     v18\n"
+              "  Information 3     v19\n"
+              "  Information 4     v20\n"
+              "  Information 5     v21\n");
+}
+
 struct BadInput {
     const char* name;
     std::string csv;

@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/mouse_driver.h"
+#include "platform/pc_keys.h"
 #include "tests/support/forwarding_backend.h"
 #include "platform/video_memory.h"
 #include "tui/cursor_state.h"
@@ -20,9 +21,7 @@ using platform::CellChar;
 
 namespace {
 
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Esc = 27;
-constexpr std::uint8_t Down = 80, Up = 72, PgUp = 73, PgDn = 81, Home = 71, End = 79;
+using namespace platform::PcKeys;
 
 std::vector<std::uint8_t> ItemBytes(const std::vector<std::string>& names, std::uint8_t capacity) {
     std::vector<std::uint8_t> bytes;

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "tests/support/forwarding_backend.h"
@@ -18,8 +19,7 @@ namespace {
 
 using platform::PcKey;
 
-constexpr std::uint8_t Backspace = 8, Enter = 13, Esc = 27;
-constexpr std::uint8_t Home = 71, Left = 75, Right = 77, End = 79, Del = 83, Up = 72;
+using namespace platform::PcKeys;
 
 PcKey Ch(char c) { return {static_cast<std::uint8_t>(c), 0}; }
 PcKey Ext(std::uint8_t scan) { return {0, scan}; }
