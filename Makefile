@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build demo test unit-asan deps clean bench fuzz install uninstall package
+.PHONY: all build demo test test-asan deps clean bench fuzz install uninstall package
 
 all: build
 
@@ -26,15 +26,16 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 	CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	    -DTALQUIRE_SANITIZE=ON -DTALQUIRE_BENCH=OFF
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-unit-asan: $(ASAN_BUILD)/CMakeCache.txt
+# The unit and end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the end-to-end tests set their own options).
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --output-on-failure -L unit -j $(JOBS)
+	    ctest --output-on-failure -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory unit-asan
+	$(MAKE) --no-print-directory test-asan
 
 # The fuzz targets, built with clang, each run FUZZ_SECONDS over its seeds.
 FUZZ_BUILD   ?= build-fuzz

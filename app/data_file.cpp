@@ -33,7 +33,7 @@ void OpenDataFile() {
     platform::AssignFile(DataFile, DataFileName);
     // The open asks for write access (FileOpenMode 0x42), so a read-only
     // file is refused here like a missing one.
-    if (platform::TryOpenRecordFile(DataFile, BbsRecordSize) != platform::DosOk) DataFileError(NotFoundMessage);
+    if (platform::TryOpenRecordFile(DataFile, BbsRecordSize) != platform::DosError::Ok) DataFileError(NotFoundMessage);
     const std::int32_t records = platform::RecordCount(DataFile);
     if (records <= 0) DataFileError(WrongSizeMessage);
     LastRecord = static_cast<std::int16_t>(std::min(records, MaxEntries) - 1);
@@ -46,5 +46,13 @@ void ReadEntry(std::int16_t index) {
 }
 
 void CloseDataFile() { platform::CloseRecordFile(DataFile); }
+
+void ReopenChangedDataFile() {
+    if (!platform::RecordFileChanged(DataFile)) return;
+    const std::int16_t shown = CurrentRecord;
+    CloseDataFile();
+    OpenDataFile();
+    CurrentRecord = std::min(shown, LastRecord);
+}
 
 }  // namespace app

@@ -22,4 +22,12 @@ void ReadEntry(std::int16_t index);
 // Closes DataFile; an I/O failure ends the program with a run-time error.
 void CloseDataFile();
 
+// Other nodes update the lists while callers read them: talquire-dat build
+// puts a new file in place by rename, an editor may rewrite one in place.
+// When DataFileName now names another file than DataFile, or DataFile's size
+// has changed, the file is opened again as OpenDataFile opens it (with its
+// error screens) and the count taken afresh; CurrentRecord stays, or becomes
+// the last entry when it is past the new count.
+void ReopenChangedDataFile();
+
 }  // namespace app

@@ -108,6 +108,22 @@ constexpr int SysOpBoxClose = 63;
 // row below the last field so a value that fills row 23 never scrolls it.
 constexpr int ValuesLeft = 19, ValuesTop = 2, ValuesRight = 79, ValuesBottom = 24;
 
+// Whether the values last shown held a byte that moves the console's cursor.
+// Such values may have written over labels, brackets and rules, or scrolled
+// the values' viewport, so the next entry starts from a fresh frame.
+bool EntryScreenFrameTouched = false;
+
+bool MovesTheCursor(char byte) { return byte == '\b' || byte == '\n' || byte == '\r'; }
+
+bool HoldsCursorMoves(const BbsRecord& record) {
+    for (const BbsFieldLayout& layout : BbsRecordLayout) {
+        const platform::CountedString text = FieldText(record, layout.field);
+        for (char byte : text)
+            if (MovesTheCursor(byte)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void WriteAt(const platform::CountedString& text, int col, int row, int fg, int bg) {
@@ -137,6 +153,7 @@ void DrawMainFrame() {
     }
     WriteAt(tui::RepeatChar(80, SingleRule), 1, 24 - formTop + 1, LightCyan, Black);
     platform::SetViewport(1, 1, 80, 25);
+    EntryScreenFrameTouched = false;
 
     // The bar's text is 79 characters, so it never writes the screen's last
     // cell; the clear paints that one.
@@ -145,6 +162,14 @@ void DrawMainFrame() {
 }
 
 void ShowEntry() {
+    // The console's rules hold within the entry whose values move its
+    // cursor, on a fresh frame, as they would after F2; the entry after it
+    // gets a fresh frame again. Redrawing costs no output: only the cells
+    // that differ from the last frame reach the terminal.
+    const bool moving = HoldsCursorMoves(CurrentEntry);
+    if (EntryScreenFrameTouched || moving) DrawMainFrame();
+    EntryScreenFrameTouched = moving;
+
     WriteAt(tui::RepeatChar(80, SingleRule), 1, 2, LightCyan, Black);
     platform::SetViewport(ValuesLeft, ValuesTop, ValuesRight, ValuesBottom);
     const auto toViewportColumn = [](int column) { return column - ValuesLeft + 1; };
@@ -157,13 +182,12 @@ void ShowEntry() {
         const platform::CountedString value = FieldText(CurrentEntry, place.field);
         WriteAt(value, toViewportColumn(place.column), toViewportRow(place.row), Black, place.background);
         switch (place.after) {
-        case AfterValue::ClearRow: {
+        case AfterValue::ClearRow:
             // A value that fills its box has already moved the cursor to
-            // the next row, which must not be cleared.
-            const std::size_t width = static_cast<std::size_t>(ValuesRight - place.column + 1);
-            if (value.size() < width) platform::ClearToLineEnd();
+            // the next row, which must not be cleared. Counting the cursor,
+            // not the bytes, clears after a value a backspace made shorter.
+            if (platform::CursorRow() == toViewportRow(place.row)) platform::ClearToLineEnd();
             break;
-        }
         case AfterValue::PadSysOpBox:
             if (value.size() < SysOpBoxWidth)
                 platform::WriteText(tui::RepeatChar(static_cast<int>(SysOpBoxWidth - value.size()), ' '));

@@ -108,14 +108,20 @@ void ActOnExtendedKey(std::uint8_t scan) {
 
 void RunKeyLoop() {
     while (!QuitRequested) {
-        // Read afresh on every pass: another node may have changed the file.
+        // Read afresh on every pass: another node may have changed the
+        // file, or replaced it, even while a dialog was open.
+        ReopenChangedDataFile();
         ReadEntry(CurrentRecord);
         ShowEntry();
         const std::uint8_t key = platform::ReadKeyRaw();
-        if (key == 0)
-            ActOnExtendedKey(platform::ReadKeyRaw());
-        else if (key == Esc)
+        if (key == Esc) {
             QuitRequested = true;
+            continue;
+        }
+        // The key acts on the file as it is now: End goes to the last entry
+        // of a list rebuilt while the key was awaited.
+        ReopenChangedDataFile();
+        if (key == 0) ActOnExtendedKey(platform::ReadKeyRaw());
     }
 }
 

@@ -26,7 +26,8 @@ extern BbsRecord CurrentEntry;
 // 0-based index of the entry shown, and of the last entry of DataFile.
 extern std::int16_t CurrentRecord;
 extern std::int16_t LastRecord;
-// The entry count as the counter shows it, made when the file is opened.
+// The entry count as the counter shows it, made when the file is opened
+// (again when another node replaced or resized it).
 extern platform::CountedString RecordCountText;
 extern bool QuitRequested;
 

@@ -19,7 +19,7 @@ using platform::CountedString;
 
 CountedString SystemPath;
 std::uint8_t NodeNumber = 1;
-std::uint16_t FileExistsError = platform::DosOk;
+platform::DosError FileExistsError = platform::DosError::Ok;
 
 namespace {
 
@@ -27,6 +27,7 @@ constexpr std::int32_t MinimumFreeSpace = 262'144;
 constexpr std::uint8_t AnyEntry = 63;  // read-only, hidden, system, volume label, directory, archive
 constexpr std::uint8_t ReadOnlyDenyNone = 0x40;
 constexpr std::uint8_t HighestNode = 250;
+constexpr const char* LongPathLine = "\xFE Path longer than 255 characters: ";
 
 // Only their presence and size matter; the host package owns their layout.
 std::array<std::uint8_t, 1609> ConstantsRecord;
@@ -81,9 +82,9 @@ void ReadHostRecord(const CountedString& name, std::array<std::uint8_t, Size>& r
     platform::AssignFile(file, name);
     for (int pauses = 0;; ++pauses) {
         platform::FileOpenMode = ReadOnlyDenyNone;
-        const std::uint16_t result = platform::TryOpenRecordFile(file, Size);
-        if (result == platform::DosOk) break;
-        if (result != platform::DosAccessDenied)
+        const platform::DosError result = platform::TryOpenRecordFile(file, Size);
+        if (result == platform::DosError::Ok) break;
+        if (result != platform::DosError::AccessDenied)
             platform::RunError(result, platform::RunErrorSite::FileOpen);
         if (pauses == HostFileRetryLimit)
             Refuse("\xFE Cannot open " + platform::FullPath(name) + ": access denied");
@@ -109,7 +110,7 @@ CountedString AddBackslash(const CountedString& text) {
 
 bool FileExists(const CountedString& name) {
     FileExistsError = platform::FindFirst(name, AnyEntry);
-    return FileExistsError == platform::DosOk;
+    return FileExistsError == platform::DosError::Ok;
 }
 
 CountedString ConfigFileName(const CountedString& base) {
@@ -123,14 +124,19 @@ CountedString ConfigFileName(const CountedString& base) {
 void CheckHostEnvironment() {
     const std::int32_t freeSpace = platform::DiskFree();
     if (freeSpace >= 0 && freeSpace < MinimumFreeSpace)
-        Refuse(platform::Counted("\xFE Sorry, at least 256K of free disk space is needed to run " +
-                                 platform::ParamStr(0)));
+        Refuse("\xFE Sorry, at least 256K of free disk space is needed to run " + platform::ParamStr(0));
 
     platform::BreakChecking = false;
 
     SystemPath = platform::GetEnv("EZY");
     if (SystemPath.empty()) SystemPath = platform::CurrentDirectory();
     SystemPath = platform::FullPath(AddBackslash(tui::UpperCase(SystemPath)));
+    // A DOS path holds 255 characters. Cut to fit, a longer one would name
+    // another file or none, and the refusal that followed would mislead.
+    // CONSTANT.EZY makes the longest name built on SystemPath.
+    const CountedString constantsName = SystemPath + "CONSTANT.EZY";
+    if (SystemPath.size() > platform::CountedStringCapacity) Refuse(LongPathLine + SystemPath);
+    if (constantsName.size() > platform::CountedStringCapacity) Refuse(LongPathLine + constantsName);
 
     NodeNumber = 1;
     const CountedString task = platform::GetEnv("TASK");
@@ -140,12 +146,11 @@ void CheckHostEnvironment() {
 
     const CountedString configName = ConfigFileName("CONFIG");
     if (!FileExists(configName)) {
-        if (FileExistsError == platform::DosPathNotFound)
+        if (FileExistsError == platform::DosError::PathNotFound)
             Refuse("\xFE System Path Invalid.", "\xFE Please Change EZY Environment Variable.");
         Refuse("\xFE CONFIG.EZY not found", "\xFE Use CONFIG.EXE to Create it");
     }
 
-    const CountedString constantsName = platform::Counted(SystemPath + "CONSTANT.EZY");
     if (!FileExists(constantsName)) Refuse("\xFE CONSTANT.EZY not found", "\xFE Use CONFIG.EXE to Create it");
 
     ReadHostRecord(constantsName, ConstantsRecord);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/counted_string.h"
+#include "platform/dos_errors.h"
 
 namespace host {
 
@@ -17,7 +18,7 @@ extern platform::CountedString SystemPath;
 // This node, 1-250, from TASK and the -N option. Set once by CheckHostEnvironment.
 extern std::uint8_t NodeNumber;
 // The DOS error of the last FileExists search (0 when it found an entry).
-extern std::uint16_t FileExistsError;
+extern platform::DosError FileExistsError;
 
 // A host file that another node holds locked against readers is tried again
 // after each pause, for at most this many pauses (ten seconds) before the

@@ -27,8 +27,7 @@ public:
     virtual void Bell() = 0;
 
     // Text that the console wrote while the screen is still in line mode
-    // (before the first full screen, or always when no terminal is shown):
-    // CP437 bytes, with 10 and 13 as written.
+    // (before the first full screen): CP437 bytes, with 10 and 13 as written.
     virtual void LineText(std::string_view cp437) = 0;
 
     // The program has cleared the whole screen for its first full-screen
@@ -43,15 +42,6 @@ public:
     // monochrome screen (mode 7), and whether a mouse can report.
     virtual bool ColourDisplay() const = 0;
     virtual bool MouseCapable() const = 0;
-
-    // Whether console text keeps going out as plain lines after the first
-    // full screen too (nothing shows the cell screen, e.g. output to a file).
-    virtual bool LineTextAlways() const { return false; }
-
-    // The whole screen was cleared. Plain text that has not reached the end
-    // of its line by then was erased before anyone could read it (the
-    // backdrop under the usage screen), so a line stream may drop it.
-    virtual void ScreenCleared() {}
 };
 
 // The backend in use. Before one is installed, a null backend stands in: it

@@ -43,29 +43,27 @@ void LineFeed() {
     }
 }
 
-// True when the character filled the row and the cursor wrapped.
-bool PutCharacter(std::uint8_t ch) {
+void PutCharacter(std::uint8_t ch) {
     switch (ch) {
     case 7:
         CurrentBackend().Bell();
-        return false;
+        return;
     case 8:
         if (CursorX > View.left) --CursorX;
-        return false;
+        return;
     case 10:
         LineFeed();
-        return false;
+        return;
     case 13:
         CursorX = View.left;
-        return false;
+        return;
     default:
         PutCell(CursorX, CursorY, ch, CurrentAttribute);
         if (++CursorX > View.right) {
             CursorX = View.left;
             LineFeed();
-            return true;
         }
-        return false;
+        return;
     }
 }
 
@@ -111,9 +109,7 @@ void ClearViewport() {
     for (int r = View.top; r <= View.bottom; ++r) FillRow(r, View.left, View.right, CurrentAttribute);
     CursorX = View.left;
     CursorY = View.top;
-    if (!WholeScreen()) return;
-    CurrentBackend().ScreenCleared();
-    if (LineMode) {
+    if (LineMode && WholeScreen()) {
         LineMode = false;
         CurrentBackend().EnterFullScreen();
     }
@@ -122,22 +118,8 @@ void ClearViewport() {
 void ClearToLineEnd() { FillRow(CursorY, CursorX, View.right, CurrentAttribute); }
 
 void WriteText(std::string_view text) {
-    if (LineMode) CurrentBackend().LineText(text);
-    if (LineMode || !CurrentBackend().LineTextAlways()) {
-        for (char ch : text) PutCharacter(static_cast<std::uint8_t>(ch));
-        return;
-    }
-    // No terminal shows the screen, so its text goes out as lines: once the
-    // program has taken the whole screen, its rows are those lines, and a
-    // wrap at the right edge ends one.
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!PutCharacter(static_cast<std::uint8_t>(text[i]))) continue;
-        CurrentBackend().LineText(text.substr(from, i + 1 - from));
-        CurrentBackend().LineText("\r\n");
-        from = i + 1;
-    }
-    if (from < text.size()) CurrentBackend().LineText(text.substr(from));
+    if (LineMode && !text.empty()) CurrentBackend().LineText(text);
+    for (char ch : text) PutCharacter(static_cast<std::uint8_t>(ch));
 }
 
 void WriteText(char character) { WriteText(std::string_view(&character, 1)); }

@@ -11,7 +11,9 @@
 
 namespace platform {
 
-// The attribute the next write uses; Parts assign it directly.
+// The attribute the next write uses. The viewer, the toolkit and the host
+// check set it by plain assignment as well as through SetForeground and
+// SetBackground.
 extern std::uint8_t CurrentAttribute;
 // The attribute under the cursor at start-up, blink cleared.
 extern std::uint8_t StartupAttribute;

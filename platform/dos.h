@@ -14,24 +14,9 @@
 #include <string_view>
 
 #include "platform/counted_string.h"
+#include "platform/dos_errors.h"
 
 namespace platform {
-
-// DOS error numbers as DOS and the run-time library give them.
-enum DosError : std::uint16_t {
-    DosOk = 0,
-    DosFileNotFound = 2,
-    DosPathNotFound = 3,
-    DosTooManyOpenFiles = 4,
-    DosAccessDenied = 5,
-    DosInvalidHandle = 6,
-    DosNotEnoughMemory = 8,
-    DosInvalidAccess = 12,  // FileOpenMode's access bits are not 0, 1 or 2
-    DosInvalidDrive = 15,
-    DosNoMoreFiles = 18,
-    DosDiskReadError = 100,  // a read that returned less than a whole record
-    DosFileNotOpen = 103,
-};
 
 // The access-and-sharing byte of the next open: bits 0-2 access (0 read,
 // 2 read/write), bits 4-6 sharing (4 deny none). 2 at start-up.
@@ -42,6 +27,11 @@ struct RecordFile {
     CountedString name;          // as assigned, in DOS form
     int handle = -1;             // the Linux descriptor while open
     std::uint32_t recordSize = 0;
+    // The file that was opened and its size then, so that a file replaced
+    // under the name or changed in size can be told.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t openedSize = 0;
 };
 
 void AssignFile(RecordFile& file, const CountedString& name);
@@ -49,7 +39,7 @@ void AssignFile(RecordFile& file, const CountedString& name);
 // Opens the existing file with FileOpenMode for records of recordSize bytes
 // and gives the DOS result (0 when it is open). For callers that look at
 // the result themselves.
-std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize);
+DosError TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize);
 
 // The same open; a failure ends the program with a run-time error.
 void OpenRecordFile(RecordFile& file, std::uint32_t recordSize);
@@ -62,11 +52,19 @@ std::int32_t RecordCount(RecordFile& file);
 void CloseRecordFile(RecordFile& file);
 bool RecordFileIsOpen(const RecordFile& file);
 
+// Whether the open file's name now names another file (another device or
+// inode: a file put in its place by rename), or the open file's size is no
+// longer what it was at the open. While the name names nothing, the open
+// file is still the file. Nothing here raises a run-time error: a file that
+// cannot be looked at counts as unchanged, and its next read says the rest.
+bool RecordFileChanged(const RecordFile& file);
+
 // Free space of the current drive in bytes, clamped to the signed 32-bit
 // range; -1 when it cannot be determined.
 std::int32_t DiskFree();
 
-// An environment variable (name upper-cased, value cut to 255; empty when unset).
+// An environment variable (name upper-cased; empty when unset). The value
+// comes whole, even past DOS's 255 characters, for the caller to judge.
 CountedString GetEnv(const CountedString& name);
 
 // The current directory of drive C: as C:\HOME\USER, no trailing backslash
@@ -76,7 +74,7 @@ CountedString CurrentDirectory();
 // Searches for the first entry matching name (DOS wildcards * and ? in the
 // last component) under the attribute mask; gives the DOS error code
 // (0 found, 2 or 18 not found, 3 path not found).
-std::uint16_t FindFirst(const CountedString& name, std::uint8_t attributes);
+DosError FindFirst(const CountedString& name, std::uint8_t attributes);
 
 // Full-path expansion: drive and current directory added, "." and ".."
 // resolved, a-z upper-cased, \ as the separator, a trailing backslash kept.
@@ -85,9 +83,10 @@ CountedString FullPath(const CountedString& path);
 // Resolves a DOS name to the Linux path it stands for, component by
 // component without regard to case. Gives the DOS error (0, 2 or 3) and,
 // on success, the Linux path.
-std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath);
+DosError ResolveDosName(std::string_view name, std::string& linuxPath);
 
-// The command line: ParamStr(0) is the program's own full Linux path.
+// The command line: ParamStr(0) is the program's own full Linux path, whole;
+// the arguments are cut to 255 characters.
 void SetCommandLine(int argc, const char* const* argv);
 int ParamCount();
 CountedString ParamStr(int index);

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/dos.h"
-
 namespace platform {
 
 namespace {
@@ -18,26 +16,26 @@ struct ErrnoMapping {
 // file busy in another way) are what DOS called access denied; anything
 // that says the name leads nowhere is file or path not found.
 constexpr ErrnoMapping ErrnoTable[] = {
-    {ENOENT, DosFileNotFound},       {ENXIO, DosFileNotFound},        {ENODEV, DosFileNotFound},
-    {ENOTDIR, DosPathNotFound},      {ENAMETOOLONG, DosPathNotFound}, {ELOOP, DosPathNotFound},
-    {EMFILE, DosTooManyOpenFiles},   {ENFILE, DosTooManyOpenFiles},
-    {EACCES, DosAccessDenied},       {EPERM, DosAccessDenied},        {EROFS, DosAccessDenied},
-    {EISDIR, DosAccessDenied},       {ETXTBSY, DosAccessDenied},      {EBUSY, DosAccessDenied},
-    {EAGAIN, DosAccessDenied},
-    {EBADF, DosInvalidHandle},
-    {ENOMEM, DosNotEnoughMemory},
-    {EIO, DosDiskReadError},
+    {ENOENT, DosError::FileNotFound},       {ENXIO, DosError::FileNotFound},        {ENODEV, DosError::FileNotFound},
+    {ENOTDIR, DosError::PathNotFound},      {ENAMETOOLONG, DosError::PathNotFound}, {ELOOP, DosError::PathNotFound},
+    {EMFILE, DosError::TooManyOpenFiles},   {ENFILE, DosError::TooManyOpenFiles},
+    {EACCES, DosError::AccessDenied},       {EPERM, DosError::AccessDenied},        {EROFS, DosError::AccessDenied},
+    {EISDIR, DosError::AccessDenied},       {ETXTBSY, DosError::AccessDenied},      {EBUSY, DosError::AccessDenied},
+    {EAGAIN, DosError::AccessDenied},
+    {EBADF, DosError::InvalidHandle},
+    {ENOMEM, DosError::NotEnoughMemory},
+    {EIO, DosError::DiskReadError},
 };
 
 }  // namespace
 
-std::uint16_t DosErrorFromErrno(int error) {
+DosError DosErrorFromErrno(int error) {
     for (const ErrnoMapping& mapping : ErrnoTable) {
         if (mapping.error == error) return mapping.dos;
     }
     // Whatever else Linux refuses with (EINVAL, EOVERFLOW, EOPNOTSUPP, ...)
     // is a refusal of this open, which DOS reported as access denied.
-    return DosAccessDenied;
+    return DosError::AccessDenied;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // call here can change a file.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +27,9 @@ enum class Access : unsigned { Read = 0, Write = 1, ReadWrite = 2 };
 constexpr unsigned AccessBits = 0x07;
 
 // Another node that opened the file refusing readers would have the whole
-// file locked for writing. Locks on ranges are the ordinary record locking
-// of the host's nodes and do not stop an open.
+// file locked for writing: with fcntl, or with an exclusive flock(). Locks
+// on ranges are the ordinary record locking of the host's nodes and do not
+// stop an open.
 bool HeldAgainstReaders(int handle, off_t size) {
     struct flock probe {};
     probe.l_type = F_RDLCK;
@@ -41,17 +43,24 @@ bool HeldAgainstReaders(int handle, off_t size) {
     const int query = F_GETLK;
 #endif
     // A file system without locks holds nothing against anyone.
-    if (fcntl(handle, query, &probe) != 0) return false;
-    return probe.l_type == F_WRLCK && probe.l_start == 0 && (probe.l_len == 0 || probe.l_len >= size);
+    if (fcntl(handle, query, &probe) == 0 && probe.l_type == F_WRLCK && probe.l_start == 0 &&
+        (probe.l_len == 0 || probe.l_len >= size))
+        return true;
+    // flock() locks are a second kind that fcntl cannot see, and the only
+    // way to ask about one is to try a shared lock of our own. It goes again
+    // at once, so the deny-none open never holds a lock against anybody.
+    if (flock(handle, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    flock(handle, LOCK_UN);
+    return false;
 }
 
 // DOS's read-only attribute is the absence of every write bit. Root may
 // write anything, so the bits are checked here rather than left to Linux;
 // for everyone else Linux's own answer (and a read-only mount) counts too.
-std::uint16_t WriteRefusal(const std::string& linuxPath, const struct stat& info) {
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DosAccessDenied;
+DosError WriteRefusal(const std::string& linuxPath, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DosError::AccessDenied;
     if (faccessat(AT_FDCWD, linuxPath.c_str(), W_OK, AT_EACCESS) != 0) return DosErrorFromErrno(errno);
-    return DosOk;
+    return DosError::Ok;
 }
 
 void CloseQuietly(RecordFile& file) {
@@ -60,22 +69,22 @@ void CloseQuietly(RecordFile& file) {
 }
 
 void RequireOpen(const RecordFile& file, RunErrorSite site) {
-    if (file.handle < 0) RunError(DosFileNotOpen, site);
+    if (file.handle < 0) RunError(DosError::FileNotOpen, site);
 }
 
 }  // namespace
 
 void AssignFile(RecordFile& file, const CountedString& name) { file.name = name; }
 
-std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
+DosError TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     // Opening an open file starts it afresh.
     CloseQuietly(file);
 
     const unsigned access = FileOpenMode & AccessBits;
-    if (access > static_cast<unsigned>(Access::ReadWrite)) return DosInvalidAccess;
+    if (access > static_cast<unsigned>(Access::ReadWrite)) return DosError::InvalidAccess;
 
     std::string linuxPath;
-    if (const std::uint16_t resolved = ResolveDosName(file.name, linuxPath); resolved != DosOk) {
+    if (const DosError resolved = ResolveDosName(file.name, linuxPath); resolved != DosError::Ok) {
         return resolved;
     }
     // Without O_NONBLOCK the open of a FIFO would wait for a writer that may
@@ -86,29 +95,32 @@ std::uint16_t TryOpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) return DosErrorFromErrno(errno);
 
-    std::uint16_t refusal = DosOk;
+    DosError refusal = DosError::Ok;
     struct stat info {};
     if (fstat(handle, &info) != 0) {
         refusal = DosErrorFromErrno(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        refusal = DosAccessDenied;  // a directory, FIFO, socket or device
+        refusal = DosError::AccessDenied;  // a directory, FIFO, socket or device
     } else if (fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
         refusal = DosErrorFromErrno(errno);
     } else if (access != static_cast<unsigned>(Access::Read)) {
         refusal = WriteRefusal(linuxPath, info);
     }
-    if (refusal == DosOk && HeldAgainstReaders(handle, info.st_size)) refusal = DosAccessDenied;
-    if (refusal != DosOk) {
+    if (refusal == DosError::Ok && HeldAgainstReaders(handle, info.st_size)) refusal = DosError::AccessDenied;
+    if (refusal != DosError::Ok) {
         close(handle);
         return refusal;
     }
     file.handle = handle;
     file.recordSize = recordSize;
-    return DosOk;
+    file.device = static_cast<std::uint64_t>(info.st_dev);
+    file.inode = static_cast<std::uint64_t>(info.st_ino);
+    file.openedSize = static_cast<std::int64_t>(info.st_size);
+    return DosError::Ok;
 }
 
 void OpenRecordFile(RecordFile& file, std::uint32_t recordSize) {
-    if (const std::uint16_t result = TryOpenRecordFile(file, recordSize); result != DosOk) {
+    if (const DosError result = TryOpenRecordFile(file, recordSize); result != DosError::Ok) {
         RunError(result, RunErrorSite::FileOpen);
     }
 }
@@ -126,7 +138,7 @@ void ReadRecord(RecordFile& file, void* buffer) {
         if (count == 0) break;
         got += static_cast<std::size_t>(count);
     }
-    if (got < file.recordSize) RunError(DosDiskReadError, RunErrorSite::FileRead);
+    if (got < file.recordSize) RunError(DosError::DiskReadError, RunErrorSite::FileRead);
 }
 
 void SeekRecord(RecordFile& file, std::int32_t record) {
@@ -163,5 +175,17 @@ void CloseRecordFile(RecordFile& file) {
 }
 
 bool RecordFileIsOpen(const RecordFile& file) { return file.handle >= 0; }
+
+bool RecordFileChanged(const RecordFile& file) {
+    if (file.handle < 0) return false;
+    struct stat open {};
+    if (fstat(file.handle, &open) != 0) return false;
+    if (static_cast<std::int64_t>(open.st_size) != file.openedSize) return true;
+    std::string linuxPath;
+    struct stat named {};
+    if (ResolveDosName(file.name, linuxPath) != DosError::Ok || stat(linuxPath.c_str(), &named) != 0) return false;
+    return static_cast<std::uint64_t>(named.st_dev) != file.device ||
+           static_cast<std::uint64_t>(named.st_ino) != file.inode;
+}
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,17 @@ bool FindComponent(const std::string& dir, std::string_view component, std::stri
     return any;
 }
 
+// The working directory's components as Linux spells them; none when it
+// cannot be told.
+std::vector<std::string> WorkingDirectoryComponents() {
+    std::vector<std::string> parts;
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr) return parts;
+    for (std::string_view part : Components(here)) parts.emplace_back(part);
+    std::free(here);
+    return parts;
+}
+
 }  // namespace
 
 CountedString FullPath(const CountedString& path) {
@@ -123,10 +136,10 @@ CountedString FullPath(const CountedString& path) {
     return full;
 }
 
-std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
+DosError ResolveDosName(std::string_view name, std::string& linuxPath) {
     std::string_view rest = name;
     const char drive = TakeDrive(rest);
-    if (drive != 0 && drive != 'C') return DosPathNotFound;
+    if (drive != 0 && drive != 'C') return DosError::PathNotFound;
 
     const bool absolute = !rest.empty() && IsSeparator(rest.front());
     const bool trailing = !rest.empty() && IsSeparator(rest.back());
@@ -137,28 +150,39 @@ std::uint16_t ResolveDosName(std::string_view name, std::string& linuxPath) {
         } else if (drive != 0) {
             linuxPath = ".";  // "C:" alone is drive C:'s current directory
         } else {
-            return DosFileNotFound;
+            return DosError::FileNotFound;
         }
-        return DosOk;
+        return DosError::Ok;
     }
 
     // "." and ".." need no care of their own: every Linux directory holds
     // them under exactly those names.
     std::string path = absolute ? "/" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::size_t i = 0;
+    // The current directory is given in DOS's one case, and a twin of it
+    // that differs only in case may be spelled that way exactly. A name
+    // along the working directory's own path leads back to it.
+    if (absolute) {
+        const std::vector<std::string> here = WorkingDirectoryComponents();
+        for (; i < parts.size() && i < here.size() && SameIgnoringCase(parts[i], here[i]); ++i) {
+            path += here[i];
+            if (i + 1 < parts.size() || trailing) path += '/';
+        }
+    }
+    for (; i < parts.size(); ++i) {
         const bool directoryWanted = i + 1 < parts.size() || trailing;
         std::string found;
         if (!FindComponent(path, parts[i], found)) {
-            return directoryWanted ? DosPathNotFound : DosFileNotFound;
+            return directoryWanted ? DosError::PathNotFound : DosError::FileNotFound;
         }
         path += found;
         if (directoryWanted) {
-            if (!IsDirectory(path)) return DosPathNotFound;
+            if (!IsDirectory(path)) return DosError::PathNotFound;
             path += '/';
         }
     }
     linuxPath = path;
-    return DosOk;
+    return DosError::Ok;
 }
 
 }  // namespace platform

@@ -32,25 +32,25 @@ std::size_t DirectoryPartLength(std::string_view name) {
 
 }  // namespace
 
-std::uint16_t FindFirst(const CountedString& name, std::uint8_t attributes) {
+DosError FindFirst(const CountedString& name, std::uint8_t attributes) {
     const bool directoriesToo = (attributes & DirectoryAttribute) != 0;
     const std::size_t split = DirectoryPartLength(name);
     const std::string_view pattern = std::string_view(name).substr(split);
     // A name ending in a separator names a directory to search in, not an entry.
-    if (pattern.empty()) return DosPathNotFound;
+    if (pattern.empty()) return DosError::PathNotFound;
 
     if (!HasDosWildcards(pattern)) {
         std::string linuxPath;
-        if (const std::uint16_t resolved = ResolveDosName(name, linuxPath); resolved != DosOk) return resolved;
-        if (!directoriesToo && IsDirectory(linuxPath)) return DosFileNotFound;
-        return DosOk;
+        if (const DosError resolved = ResolveDosName(name, linuxPath); resolved != DosError::Ok) return resolved;
+        if (!directoriesToo && IsDirectory(linuxPath)) return DosError::FileNotFound;
+        return DosError::Ok;
     }
 
     std::string directory = ".";
-    if (split > 0 && ResolveDosName(name.substr(0, split), directory) != DosOk) return DosPathNotFound;
-    if (!IsDirectory(directory)) return DosPathNotFound;
+    if (split > 0 && ResolveDosName(name.substr(0, split), directory) != DosError::Ok) return DosError::PathNotFound;
+    if (!IsDirectory(directory)) return DosError::PathNotFound;
     DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) return DosPathNotFound;
+    if (listing == nullptr) return DosError::PathNotFound;
     if (directory.back() != '/') directory += '/';
 
     bool found = false;
@@ -65,7 +65,7 @@ std::uint16_t FindFirst(const CountedString& name, std::uint8_t attributes) {
         break;
     }
     closedir(listing);
-    return found ? DosOk : DosNoMoreFiles;
+    return found ? DosError::Ok : DosError::NoMoreFiles;
 }
 
 }  // namespace platform

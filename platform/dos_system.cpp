@@ -63,6 +63,8 @@ std::int32_t DiskFree() {
 }
 
 CountedString GetEnv(const CountedString& name) {
+    // The value comes whole: DOS never held more than 255 characters, and a
+    // path cut to that would name something else. Its user sees the length.
     // DOS kept variable names in upper case; Linux names are case-sensitive,
     // so the upper-case spelling is the one looked up.
     std::string upper = name;
@@ -71,11 +73,11 @@ CountedString GetEnv(const CountedString& name) {
     }
     if (Seam.environment) {
         const std::optional<std::string> value = Seam.environment(upper);
-        return value ? Counted(*value) : CountedString();
+        return value.value_or(CountedString());
     }
     if (upper.find('=') != std::string::npos) return {};
     const char* value = std::getenv(upper.c_str());
-    return value == nullptr ? CountedString() : Counted(value);
+    return value == nullptr ? CountedString() : CountedString(value);
 }
 
 CountedString CurrentDirectory() {
@@ -84,7 +86,7 @@ CountedString CurrentDirectory() {
         // A working directory that has been removed is a path that no longer exists.
         const int error = linuxPath == nullptr ? errno : ENOENT;
         std::free(linuxPath);
-        RunError(error == ENOENT ? std::uint16_t{DosPathNotFound} : DosErrorFromErrno(error),
+        RunError(error == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(error),
                  RunErrorSite::CurrentDirectory);
     }
     // Shown in upper case, as DOS kept its names and as FullPath gives them;
@@ -113,7 +115,9 @@ void SetCommandLine(int argc, const char* const* argv) {
 int ParamCount() { return static_cast<int>(Arguments.size()); }
 
 CountedString ParamStr(int index) {
-    if (index == 0) return Counted(OwnExecutable());
+    // Whole, however long: it is only ever shown, and a cut path names
+    // another program.
+    if (index == 0) return OwnExecutable();
     if (index < 0 || index > ParamCount()) return {};
     return Arguments[static_cast<std::size_t>(index - 1)];
 }

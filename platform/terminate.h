@@ -8,13 +8,16 @@
 // failing call:
 //
 //   0001 record files: 0001 open, 0002 read, 0003 seek, 0004 size,
-//                      0005 close, 0006 name
-//   0002 console:      0001 write
-//   0003 directory:    0001 search, 0002 current directory
+//                      0005 close
+//   0003 directory:    0002 current directory
 //
-// The sites are the RunErrorSite values below.
+// The sites are the RunErrorSite values below. Their numbers stay as they
+// were when sites that nothing raised were taken out, so that a report
+// reads the same in every version.
 
 #include <cstdint>
+
+#include "platform/dos_errors.h"
 
 namespace platform {
 
@@ -24,19 +27,17 @@ enum class RunErrorSite : std::uint32_t {
     FileSeek = 0x0001'0003,
     FileSize = 0x0001'0004,
     FileClose = 0x0001'0005,
-    FileName = 0x0001'0006,
-    ConsoleWrite = 0x0002'0001,
-    DirectorySearch = 0x0003'0001,
     CurrentDirectory = 0x0003'0002,
 };
 
 // Flushes console output and ends the program; the screen is left as it is.
 [[noreturn]] void Terminate(int code);
 
-// Writes the run-time error line at the cursor, then Terminate(code).
-[[noreturn]] void RunError(int code, RunErrorSite site);
+// Writes the run-time error line at the cursor, then Terminate with the
+// error's number.
+[[noreturn]] void RunError(DosError error, RunErrorSite site);
 
 // The line RunError writes, without the line break.
-const char* RunErrorText(int code, RunErrorSite site);
+const char* RunErrorText(DosError error, RunErrorSite site);
 
 }  // namespace platform

@@ -87,9 +87,12 @@ Cp437Conversion Utf8ToCp437(std::string_view utf8) {
         }
         const int byte = ByteFor(static_cast<char32_t>(cp));
         if (byte < 0) {
+            // A C1 control is named by its number alone: on a terminal it would act, not show.
+            const bool control = cp >= 0x80 && cp < 0xA0;
             result = {false, {},
-                      "character " + HexCodePoint(static_cast<char32_t>(cp)) + " (" +
-                          EncodeUtf8(static_cast<char32_t>(cp)) + ") has no place in code page 437",
+                      "character " + HexCodePoint(static_cast<char32_t>(cp)) +
+                          (control ? std::string() : " (" + EncodeUtf8(static_cast<char32_t>(cp)) + ")") +
+                          " has no place in code page 437",
                       position};
             return result;
         }

@@ -1,18 +1,36 @@
 #pragma once
 // Turning the CSV form of a state's list into records.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/bbs_record.h"
+#include "tools/csv.h"
 
 namespace tools {
 
+// Reads rows once the header row has said which column holds which field.
+// Faults are lines such as "line 5 (entry 4), SystemName: 63 characters,
+// the field holds 61", every quoted byte shown visibly.
+class RecordBuilder {
+public:
+    // The header's own faults go to errors; with any, no row can be read.
+    RecordBuilder(const CsvRow& header, std::vector<std::string>& errors);
+    bool Usable() const { return usable_; }
+    // The record of one row, or nothing and its faults added to errors.
+    std::optional<app::BbsRecord> Build(const CsvRow& row, std::size_t entry, std::vector<std::string>& errors) const;
+
+private:
+    std::vector<std::size_t> fieldOfColumn_;
+    bool usable_ = false;
+};
+
 struct BuildResult {
     std::vector<app::BbsRecord> records;
-    // One line per fault, e.g. "line 5 (entry 4), SystemName: 63 characters,
-    // the field holds 61". Records are only complete when this is empty.
+    // One line per fault. Records are only complete when this is empty.
     std::vector<std::string> errors;
 };
 

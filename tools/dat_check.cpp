@@ -1,37 +1,66 @@
 #include "tools/dat_check.h"
 
+#include <algorithm>
+
+#include "app/data_file.h"
+#include "app/pick_dialog.h"
 #include "tools/dat_file.h"
 
 namespace tools {
+
+bool IsWarning(CheckFindingKind kind) {
+    return kind == CheckFindingKind::PastPickList || kind == CheckFindingKind::PastViewer;
+}
+
+bool CheckReport::Sound() const {
+    return std::all_of(findings.begin(), findings.end(), [](const CheckFinding& f) { return IsWarning(f.kind); });
+}
+
+void CheckRecord(const app::BbsRecord& record, std::size_t entry, std::vector<CheckFinding>& findings) {
+    for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
+        const std::uint8_t length = app::FieldLengthByte(record, layout.field);
+        if (length > layout.capacity) findings.push_back({CheckFindingKind::LengthTooLarge, entry, layout.field, length, 0});
+        const std::string text = app::FieldText(record, layout.field);
+        CheckFinding control{CheckFindingKind::ControlByte, entry, layout.field};
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x20) continue;
+            if (control.count++ == 0) {
+                control.value = byte;
+                control.position = i + 1;
+            }
+        }
+        if (control.count) findings.push_back(control);
+    }
+}
+
+std::vector<CheckFinding> CheckWholeFile(std::size_t records, std::size_t trailingBytes) {
+    std::vector<CheckFinding> findings;
+    if (records == 0) findings.push_back({CheckFindingKind::NoWholeRecord});
+    if (trailingBytes) {
+        CheckFinding trailing{CheckFindingKind::TrailingBytes};
+        trailing.value = trailingBytes;
+        findings.push_back(trailing);
+    }
+    if (records > static_cast<std::size_t>(app::MaxEntries)) {
+        CheckFinding past{CheckFindingKind::PastViewer};
+        past.value = records;
+        findings.push_back(past);
+    }
+    if (records > static_cast<std::size_t>(app::PickNameCount)) {
+        CheckFinding past{CheckFindingKind::PastPickList};
+        past.value = records;
+        findings.push_back(past);
+    }
+    return findings;
+}
 
 CheckReport CheckDatBytes(std::string_view bytes) {
     CheckReport report;
     const DatContents contents = SplitRecords(bytes);
     report.records = contents.records.size();
-    if (contents.records.empty()) report.findings.push_back({CheckFindingKind::NoWholeRecord});
-    if (contents.trailingBytes) {
-        CheckFinding trailing{CheckFindingKind::TrailingBytes};
-        trailing.value = contents.trailingBytes;
-        report.findings.push_back(trailing);
-    }
-    for (std::size_t r = 0; r < contents.records.size(); ++r) {
-        const app::BbsRecord& record = contents.records[r];
-        for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
-            const std::uint8_t length = app::FieldLengthByte(record, layout.field);
-            if (length > layout.capacity) report.findings.push_back({CheckFindingKind::LengthTooLarge, r + 1, layout.field, length, 0});
-            const std::string text = app::FieldText(record, layout.field);
-            CheckFinding control{CheckFindingKind::ControlByte, r + 1, layout.field};
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                const auto byte = static_cast<unsigned char>(text[i]);
-                if (byte >= 0x20) continue;
-                if (control.count++ == 0) {
-                    control.value = byte;
-                    control.position = i + 1;
-                }
-            }
-            if (control.count) report.findings.push_back(control);
-        }
-    }
+    report.findings = CheckWholeFile(report.records, contents.trailingBytes);
+    for (std::size_t r = 0; r < contents.records.size(); ++r) CheckRecord(contents.records[r], r + 1, report.findings);
     return report;
 }
 
@@ -46,6 +75,12 @@ std::string DescribeFinding(const CheckFinding& finding) {
     case CheckFindingKind::LengthTooLarge:
         return where + "length byte " + std::to_string(finding.value) + ", the field holds " +
                std::to_string(layout.capacity);
+    case CheckFindingKind::PastPickList:
+        return "warning: " + std::to_string(finding.value) + " entries; the pick list (F3) names only the first " +
+               std::to_string(app::PickNameCount);
+    case CheckFindingKind::PastViewer:
+        return "warning: " + std::to_string(finding.value) + " entries; the viewer shows only the first " +
+               std::to_string(app::MaxEntries);
     case CheckFindingKind::ControlByte:
         return where + "control byte " + std::to_string(finding.value) + " at character " +
                std::to_string(finding.position) +

@@ -16,7 +16,12 @@ enum class CheckFindingKind {
     TrailingBytes,   // value: how many
     LengthTooLarge,  // value: the length byte
     ControlByte,     // value: the first such byte; position: its character; count: how many
+    // Warnings: the file is sound, but the viewer does not show all of it. value: the entries.
+    PastPickList,    // the pick list names only the first 255
+    PastViewer,      // the viewer shows only the first 32,767
 };
+
+bool IsWarning(CheckFindingKind kind);
 
 struct CheckFinding {
     CheckFindingKind kind;
@@ -30,10 +35,15 @@ struct CheckFinding {
 struct CheckReport {
     std::size_t records = 0;
     std::vector<CheckFinding> findings;
-    bool Sound() const { return findings.empty(); }
+    bool Sound() const;
 };
 
 CheckReport CheckDatBytes(std::string_view bytes);
+
+// The same one record at a time: the findings of entry (1-based) ...
+void CheckRecord(const app::BbsRecord& record, std::size_t entry, std::vector<CheckFinding>& findings);
+// ... and those of the file as a whole, once its records are counted.
+std::vector<CheckFinding> CheckWholeFile(std::size_t records, std::size_t trailingBytes);
 
 // One line for a finding, e.g. "entry 03, SystemName: length byte 200, the
 // field holds 61".

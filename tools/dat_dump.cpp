@@ -73,46 +73,59 @@ std::string Value(const app::BbsRecord& record, app::BbsField field, bool glyphs
 
 }  // namespace
 
-std::string DumpRecords(const std::vector<app::BbsRecord>& records, DumpFormat format) {
+std::string DumpHead(DumpFormat format) {
+    std::string out;
+    if (format == DumpFormat::Csv) {
+        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
+            out += (i ? "," : "") + std::string(app::BbsRecordLayout[i].name);
+        out += '\n';
+    } else if (format == DumpFormat::Json) {
+        out += "[";
+    }
+    return out;
+}
+
+std::string DumpEntry(const app::BbsRecord& record, std::size_t entry, std::size_t total, DumpFormat format,
+                      bool forTerminal) {
     std::string out;
     switch (format) {
     case DumpFormat::Csv:
         for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-            out += (i ? "," : "") + std::string(app::BbsRecordLayout[i].name);
+            out += (i ? "," : "") + CsvField(Value(record, app::BbsRecordLayout[i].field, forTerminal));
         out += '\n';
-        for (const app::BbsRecord& record : records) {
-            for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-                out += (i ? "," : "") + CsvField(Value(record, app::BbsRecordLayout[i].field));
-            out += '\n';
-        }
         break;
     case DumpFormat::Json:
-        out += "[";
-        for (std::size_t r = 0; r < records.size(); ++r) {
-            out += r ? ",\n  {" : "\n  {";
-            for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i) {
-                const app::BbsFieldLayout& layout = app::BbsRecordLayout[i];
-                out += (i ? ",\n    " : "\n    ") + JsonString(layout.name) + ": " +
-                       JsonString(Value(records[r], layout.field));
-            }
-            out += "\n  }";
+        out += entry > 1 ? ",\n  {" : "\n  {";
+        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i) {
+            const app::BbsFieldLayout& layout = app::BbsRecordLayout[i];
+            out += (i ? ",\n    " : "\n    ") + JsonString(layout.name) + ": " + JsonString(Value(record, layout.field));
         }
-        out += records.empty() ? "]\n" : "\n]\n";
+        out += "\n  }";
         break;
     case DumpFormat::Text:
-        for (std::size_t r = 0; r < records.size(); ++r) {
-            if (r) out += '\n';
-            out += "BBS " + EntryNumberText(r + 1) + " of " + EntryNumberText(records.size()) + "\n";
-            for (const TextRow& row : TextRows) {
-                const std::string value = Value(records[r], row.field, true);
-                std::string label(row.label);
-                if (!value.empty()) label.resize(18, ' ');
-                out += "  " + label + value + "\n";
-            }
+        if (entry > 1) out += '\n';
+        out += "BBS " + EntryNumberText(entry) + " of " + EntryNumberText(total) + "\n";
+        for (const TextRow& row : TextRows) {
+            const std::string value = Value(record, row.field, true);
+            std::string label(row.label);
+            if (!value.empty()) label.resize(18, ' ');
+            out += "  " + label + value + "\n";
         }
         break;
     }
     return out;
+}
+
+std::string DumpTail(DumpFormat format, std::size_t count) {
+    if (format != DumpFormat::Json) return {};
+    return count == 0 ? "]\n" : "\n]\n";
+}
+
+std::string DumpRecords(const std::vector<app::BbsRecord>& records, DumpFormat format, bool forTerminal) {
+    std::string out = DumpHead(format);
+    for (std::size_t r = 0; r < records.size(); ++r)
+        out += DumpEntry(records[r], r + 1, records.size(), format, forTerminal);
+    return out + DumpTail(format, records.size());
 }
 
 }  // namespace tools

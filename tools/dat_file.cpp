@@ -1,14 +1,20 @@
 #include "tools/dat_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
+
+#include "tools/visible_text.h"
 
 namespace tools {
 
@@ -30,72 +36,280 @@ std::string JoinRecords(const std::vector<app::BbsRecord>& records) {
     return bytes;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw FileError(path.string() + ": is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path.string() + ": " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw FileError(path.string() + ": read failed");
-    return std::move(bytes).str();
+std::string KindOfFile(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
 }
 
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const char* what, int error) {
-    throw FileError(path.string() + ": " + what + ": " + std::strerror(error));
+std::string Shown(const std::string& name) { return VisibleText(name); }
+
+}  // namespace
+
+InputFile::InputFile(const std::string& name, int standardInput) : shown_(Shown(name)) {
+    if (name == "-") {
+        fd_ = standardInput;
+        shown_ = "standard input";
+        return;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; what it is
+    // is known only once it is open.
+    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError(shown_ + ": " + std::strerror(errno));
+    own_ = true;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw FileError(shown_ + ": " + std::strerror(error));
+    }
+    if (const std::string kind = KindOfFile(info.st_mode); !kind.empty()) {
+        ::close(fd_);
+        throw FileError(shown_ + ": is " + kind + "; only a regular file or - (standard input) is read");
+    }
+    size_ = info.st_size;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
-// The mode a newly created file would get, or the existing file's.
-mode_t ModeFor(const std::filesystem::path& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+InputFile::~InputFile() {
+    if (own_) ::close(fd_);
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd_, buffer + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(shown_ + ": read failed: " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool InputFile::ReadRecord(app::BbsRecord& record) {
+    const std::size_t n = Read(reinterpret_cast<char*>(record.bytes.data()), app::BbsRecordSize);
+    if (n == app::BbsRecordSize) return true;
+    trailing_ = n;
+    return false;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {
+    InputFile input(path.string());
+    std::string bytes;
+    std::array<char, 65536> chunk;
+    for (;;) {
+        const std::size_t n = input.Read(chunk.data(), chunk.size());
+        if (bytes.size() + n > limit)
+            throw FileError(input.Name() + ": larger than " + std::to_string(limit >> 20) + " MiB; not read");
+        bytes.append(chunk.data(), n);
+        if (n < chunk.size()) return bytes;
+    }
+}
+
+// The temporary files of pending writes, for the signal handler: fixed
+// slots, since a handler may not allocate.
+namespace {
+
+constexpr std::size_t TemporarySlots = 16;
+struct TemporarySlot {
+    volatile sig_atomic_t used = 0;
+    char path[PATH_MAX] = {};
+};
+std::array<TemporarySlot, TemporarySlots> Temporaries;
+
+constexpr std::array<int, 3> CleanupSignals{SIGTERM, SIGHUP, SIGINT};
+
+// Holds the cleanup signals off while a slot changes hands.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : CleanupSignals) sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    for (TemporarySlot& slot : Temporaries)
+        if (slot.used) ::unlink(slot.path);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Where a write to name lands: name itself, or the end of the chain of
+// symlinks it starts (which may not exist yet).
+std::filesystem::path FollowLinks(const std::string& name, const std::string& shown) {
+    std::filesystem::path path = name;
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (hops == 40) throw FileError(shown + ": too many levels of symbolic links");
+        std::array<char, PATH_MAX> link{};
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
+        if (n < 0) throw FileError(shown + ": " + std::strerror(errno));
+        const std::filesystem::path next(std::string(link.data(), static_cast<std::size_t>(n)));
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
 }
 
 }  // namespace
 
-void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path directory = path.parent_path().empty() ? "." : path.parent_path();
-    std::string temp = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) Fail(path, "cannot create a temporary file beside it", errno);
+void RemoveTemporaryFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signal : CleanupSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : CleanupSignals) {
+        struct sigaction previous {};
+        // A signal the caller's shell set to be ignored stays ignored.
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
-    auto abandon = [&](const char* what) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Fail(path, what, error);
-    };
-    if (::fchmod(fd, ModeFor(path)) != 0) abandon("cannot set the file mode");
+PendingFile::PendingFile(const std::filesystem::path& target) : shown_(Shown(target.string())) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (const std::string kind = KindOfFile(info.st_mode); !kind.empty())
+            throw FileError(shown_ + ": is " + kind + "; only a regular file is replaced, and this was left alone");
+        // realpath, not the symlinks' own text: /dev/stdout and its kin
+        // name the file they stand for only through the kernel.
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real) throw FileError(shown_ + ": " + std::strerror(errno));
+        target_ = real;
+        ::free(real);
+        existed_ = true;
+        owner_ = info.st_uid;
+        group_ = info.st_gid;
+        mode_ = info.st_mode & 0666;
+    } else if (errno == ENOENT) {
+        target_ = FollowLinks(target.string(), shown_);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_ = 0666 & ~mask;
+    } else {
+        throw FileError(shown_ + ": " + std::strerror(errno));
+    }
+
+    const std::filesystem::path directory = target_.parent_path().empty() ? "." : target_.parent_path();
+    temporary_ = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
+    if (temporary_.size() >= PATH_MAX) throw FileError(shown_ + ": the name is too long");
+    SignalsHeld held;
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) throw FileError(shown_ + ": cannot create a temporary file beside it: " + std::strerror(errno));
+    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    for (std::size_t i = 0; i < Temporaries.size(); ++i) {
+        if (Temporaries[i].used) continue;
+        std::memcpy(Temporaries[i].path, temporary_.c_str(), temporary_.size() + 1);
+        Temporaries[i].used = 1;
+        slot_ = static_cast<int>(i);
+        break;
+    }
+}
+
+PendingFile::~PendingFile() {
+    SignalsHeld held;
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+    if (slot_ >= 0) Temporaries[static_cast<std::size_t>(slot_)].used = 0;
+}
+
+void PendingFile::Fail(const char* what, int error) {
+    throw FileError(shown_ + ": " + what + ": " + std::strerror(error));
+}
+
+void PendingFile::Flush() {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            abandon("write failed");
+            Fail("write failed", errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) abandon("flush to disk failed");
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Fail(path, "close failed", error);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Fail(path, "cannot replace it", error);
+    buffer_.clear();
+}
+
+void PendingFile::Write(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= 65536) Flush();
+}
+
+void PendingFile::Finish() {
+    Flush();
+    // The owner first: a change of owner clears permission bits it would
+    // keep otherwise. Who may not give a file away keeps at least the group.
+    if (existed_ && ::fchown(fd_, owner_, group_) != 0) ::fchown(fd_, static_cast<uid_t>(-1), group_);
+    if (::fchmod(fd_, mode_) != 0) Fail("cannot set the file mode", errno);
+    if (::fsync(fd_) != 0) Fail("flush to disk failed", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail("close failed", errno);
+}
+
+void PendingFile::Commit() {
+    if (fd_ >= 0) Finish();
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail("cannot replace it", errno);
+    committed_ = true;
+    {
+        SignalsHeld held;
+        if (slot_ >= 0) Temporaries[static_cast<std::size_t>(slot_)].used = 0;
+        slot_ = -1;
     }
     // The rename itself reaches the disk only with the directory.
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::filesystem::path directory = target_.parent_path().empty() ? "." : target_.parent_path();
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    PendingFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+void ReplaceFilesTogether(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
+    const auto names = [&](std::size_t from, std::size_t to) {
+        std::string text;
+        for (std::size_t i = from; i < to; ++i)
+            text += (text.empty() ? "" : ", ") + Shown(files[i].first.filename().string());
+        return text;
+    };
+    std::vector<std::unique_ptr<PendingFile>> pending;
+    try {
+        for (const auto& [path, bytes] : files) pending.push_back(std::make_unique<PendingFile>(path));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            pending[i]->Write(files[i].second);
+            pending[i]->Finish();
+        }
+    } catch (const FileError& e) {
+        throw FileError(std::string(e.what()) + "; none of the " + std::to_string(files.size()) +
+                        " files was replaced");
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            pending[i]->Commit();
+        } catch (const FileError& e) {
+            throw FileError(std::string(e.what()) + (i == 0 ? "; none replaced" : "; replaced: " + names(0, i)) +
+                            "; not replaced: " + names(i, files.size()));
+        }
     }
 }
 

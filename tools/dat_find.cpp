@@ -1,10 +1,15 @@
 #include "tools/dat_find.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 
@@ -13,23 +18,52 @@ bool ContainsCaseBlind(std::string_view haystack, std::string_view needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) != haystack.end();
 }
 
+namespace {
+
+bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+}  // namespace
+
+std::filesystem::path ViewerFileName(const std::filesystem::path& directory, std::string_view fileName) {
+    const std::filesystem::path exact = directory / fileName;
+    struct stat info {};
+    if (::lstat(exact.c_str(), &info) == 0) return exact;
+    std::error_code ec;
+    std::filesystem::directory_iterator listing(directory, ec);
+    if (ec) throw FileError(VisibleText(directory.string()) + ": " + ec.message());
+    std::string found;
+    for (const auto& entry : listing) {
+        const std::string name = entry.path().filename().string();
+        if (SameAsciiIgnoringCase(name, fileName) && (found.empty() || name < found)) found = name;
+    }
+    return found.empty() ? std::filesystem::path() : directory / found;
+}
+
 FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path& directory) {
     FindResult result;
     for (const app::StateRow& state : app::StateTable) {
-        const std::filesystem::path path = directory / state.fileName;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            result.missingFiles.push_back(path.string());
+        const std::filesystem::path path = ViewerFileName(directory, state.fileName);
+        if (path.empty()) {
+            result.missingFiles.emplace_back(state.fileName);
             continue;
         }
-        const DatContents contents = SplitRecords(ReadWholeFile(path));
-        for (std::size_t r = 0; r < contents.records.size(); ++r) {
-            const app::BbsRecord& record = contents.records[r];
-            for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
-                if (ContainsCaseBlind(app::FieldText(record, layout.field), needle))
-                    result.hits.push_back(
-                        {state.stateCode, r + 1, app::FieldText(record, app::BbsField::SystemName), layout.field});
+        try {
+            InputFile input(path.string());
+            app::BbsRecord record;
+            for (std::size_t entry = 1; input.ReadRecord(record); ++entry) {
+                for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
+                    std::string text = app::FieldText(record, layout.field);
+                    if (ContainsCaseBlind(text, needle))
+                        result.hits.push_back({state.stateCode, entry, app::FieldText(record, app::BbsField::SystemName),
+                                               layout.field, std::move(text)});
+                }
             }
+        } catch (const FileError& e) {
+            result.problems.emplace_back(e.what());
         }
     }
     return result;

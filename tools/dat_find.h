@@ -17,17 +17,26 @@ struct FindHit {
     std::size_t entry = 0;   // 1-based, as the viewer counts
     std::string systemName;  // CP437
     app::BbsField field = app::BbsField::Status;
+    std::string value;       // the field's text, CP437
 };
 
 struct FindResult {
     std::vector<FindHit> hits;
-    std::vector<std::string> missingFiles;  // state files not in the directory
+    std::vector<std::string> missingFiles;  // the state files the directory lacks, by name
+    std::vector<std::string> problems;      // one line per state file that could not be searched
 };
 
 // Case-blind, for ASCII and the accented letters of CP437.
 bool ContainsCaseBlind(std::string_view haystack, std::string_view needle);
 
-// needle is CP437. Unreadable files throw FileError; missing ones are listed.
+// The file of directory that the viewer opens for fileName, as DOS finds
+// it: the exact spelling, else the first name in byte order that differs
+// only in the case of ASCII letters. Empty when there is none.
+std::filesystem::path ViewerFileName(const std::filesystem::path& directory, std::string_view fileName);
+
+// needle is CP437. A directory that cannot be listed throws FileError; a
+// state file that is missing or cannot be searched is listed, and the
+// others are searched all the same.
 FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path& directory);
 
 }  // namespace tools

@@ -1,14 +1,16 @@
 #include "tools/data_tool.h"
 
-#include <CLI/CLI.hpp>
-
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/state_table.h"
+#include "tools/command_line.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_build.h"
 #include "tools/dat_check.h"
@@ -16,6 +18,7 @@
 #include "tools/dat_file.h"
 #include "tools/dat_find.h"
 #include "tools/nodelist_import.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 
@@ -24,184 +27,362 @@ namespace {
 constexpr const char* ExitCodesText =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  the data is at fault: invalid CSV or values (build), an unsound file\n"
-    "     (check), no match (find), no Australian system (import-nodelist)\n"
-    "  2  the command line is wrong, or the search text has a character\n"
-    "     code page 437 lacks\n"
-    "  3  a file could not be read or written\n";
+    "  1  the data is at fault: invalid CSV or values, or no entry (build), an\n"
+    "     unsound file (check), no match (find), no Australian system\n"
+    "     (import-nodelist)\n"
+    "  2  the command line is wrong, the search text has a character code page\n"
+    "     437 lacks, or build -o - would write to a terminal\n"
+    "  3  a file could not be read or written, or is a directory, FIFO, socket\n"
+    "     or device\n";
 
-int Build(const std::string& input, const std::string& output, std::ostream& out, std::ostream& err) {
-    const BuildResult result = BuildRecords(ReadWholeFile(input));
-    if (!result.errors.empty()) {
-        for (const std::string& error : result.errors) err << "talquire-dat: " << input << ": " << error << '\n';
-        err << "talquire-dat: " << output << " not written\n";
+std::string Entries(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
+
+// What the viewer shows of a file of so many entries, when not all of it.
+void WarnOfLimits(const ToolContext& context, const std::string& name, std::size_t entries) {
+    for (const CheckFinding& finding : CheckWholeFile(entries, 0))
+        if (IsWarning(finding.kind)) Complain(context, name + ": " + DescribeFinding(finding));
+}
+
+int RunBuild(const ParsedCommand& command, const ToolContext& context) {
+    const std::string& inputName = command.operands[0];
+    const std::string outputName = command.Value("output");
+    const bool toStandardOutput = outputName == "-";
+    if (toStandardOutput && context.outputIsTerminal) {
+        Complain(context, "build: -o - would send a data file to the terminal; redirect it");
+        return ExitUsage;
+    }
+    InputFile input(inputName, context.inputFd);
+    // A target that cannot be replaced is refused before the input is read.
+    std::optional<PendingFile> output;
+    if (!toStandardOutput) output.emplace(outputName);
+    const std::string shownOutput = toStandardOutput ? std::string("standard output") : output->Name();
+
+    CsvReader reader([&](char* buffer, std::size_t size) { return input.Read(buffer, size); });
+    std::vector<std::string> errors;
+    bool faulty = false;
+    const auto report = [&] {
+        for (const std::string& error : errors) Complain(context, input.Name() + ": " + error);
+        faulty = faulty || !errors.empty();
+        errors.clear();
+    };
+    std::string records;  // for standard output, which gets nothing unless every row is valid
+    std::size_t entries = 0;
+    CsvRow row;
+    if (!reader.Next(row)) {
+        if (reader.Error().empty()) errors.push_back("line 1: no header row naming the fields");
+    } else {
+        const RecordBuilder builder(row, errors);
+        report();
+        while (builder.Usable() && reader.Next(row)) {
+            const std::optional<app::BbsRecord> record = builder.Build(row, ++entries, errors);
+            report();
+            if (!record || faulty) continue;
+            const std::string_view bytes(reinterpret_cast<const char*>(record->bytes.data()), record->bytes.size());
+            if (output) output->Write(bytes);
+            else records.append(bytes);
+        }
+    }
+    if (!reader.Error().empty())
+        errors.push_back("line " + std::to_string(reader.ErrorLine()) + ": " + VisibleText(reader.Error()));
+    report();
+    if (!faulty && entries == 0) {
+        Complain(context, input.Name() + ": no entries; the viewer refuses a file without one");
+        faulty = true;
+    }
+    if (faulty) {
+        Complain(context, shownOutput + " not written");
         return ExitFaults;
     }
-    ReplaceFileAtomically(output, JoinRecords(result.records));
-    out << output << ": " << result.records.size() << (result.records.size() == 1 ? " entry\n" : " entries\n");
+    if (output) {
+        output->Commit();
+        context.out << shownOutput << ": " << Entries(entries) << '\n';
+    } else {
+        context.out.write(records.data(), static_cast<std::streamsize>(records.size()));
+        context.out.flush();
+        Complain(context, shownOutput + ": " + Entries(entries));
+    }
+    WarnOfLimits(context, shownOutput, entries);
     return ExitOk;
 }
 
-int Dump(const std::string& file, DumpFormat format, std::ostream& out, std::ostream& err) {
-    const DatContents contents = SplitRecords(ReadWholeFile(file));
-    if (contents.trailingBytes)
-        err << "talquire-dat: " << file << ": " << contents.trailingBytes
-            << " bytes after the last record ignored\n";
-    out << DumpRecords(contents.records, format);
+int RunDump(const ParsedCommand& command, const ToolContext& context) {
+    const std::string format = command.Value("format");
+    const DumpFormat dumpFormat = format == "json"   ? DumpFormat::Json
+                                  : format == "text" ? DumpFormat::Text
+                                                     : DumpFormat::Csv;
+    InputFile input(command.operands[0], context.inputFd);
+    std::size_t count = 0;
+    app::BbsRecord record;
+    if (dumpFormat == DumpFormat::Text && input.SizeWhenOpened() < 0) {
+        // The text form counts the entries before the first; a pipe says how many only at its end.
+        std::vector<app::BbsRecord> records;
+        while (input.ReadRecord(record)) records.push_back(record);
+        context.out << DumpRecords(records, dumpFormat);
+    } else {
+        const std::size_t total =
+            static_cast<std::size_t>(std::max<off_t>(input.SizeWhenOpened(), 0)) / app::BbsRecordSize;
+        context.out << DumpHead(dumpFormat);
+        while (input.ReadRecord(record)) {
+            ++count;
+            context.out << DumpEntry(record, count, std::max(total, count), dumpFormat, context.outputIsTerminal);
+        }
+        context.out << DumpTail(dumpFormat, count);
+    }
+    if (input.TrailingBytes())
+        Complain(context,
+                 input.Name() + ": " + std::to_string(input.TrailingBytes()) + " bytes after the last record ignored");
     return ExitOk;
 }
 
-int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+int RunCheck(const ParsedCommand& command, const ToolContext& context) {
+    // A file of garbage has a finding in nearly every field; the first ones say enough.
+    constexpr std::size_t ListedFindings = 1000;
     int code = ExitOk;
-    for (const std::string& file : files) {
-        std::string bytes;
+    for (const std::string& name : command.operands) {
+        std::vector<CheckFinding> findings;
+        std::size_t unlisted = 0;
+        std::size_t records = 0;
+        std::size_t trailing = 0;
+        std::string shown;
         try {
-            bytes = ReadWholeFile(file);
+            InputFile input(name, context.inputFd);
+            shown = input.Name();
+            app::BbsRecord record;
+            std::vector<CheckFinding> ofRecord;
+            while (input.ReadRecord(record)) {
+                ofRecord.clear();
+                CheckRecord(record, ++records, ofRecord);
+                for (const CheckFinding& finding : ofRecord) {
+                    if (findings.size() < ListedFindings) findings.push_back(finding);
+                    else ++unlisted;
+                }
+            }
+            trailing = input.TrailingBytes();
         } catch (const FileError& e) {
-            err << "talquire-dat: " << e.what() << '\n';
+            Complain(context, e.what());
             code = ExitFiles;
             continue;
         }
-        const CheckReport report = CheckDatBytes(bytes);
-        out << file << ": " << report.records << (report.records == 1 ? " record" : " records")
-            << (report.Sound() ? ", sound\n" : "\n");
-        for (const CheckFinding& finding : report.findings) out << file << ": " << DescribeFinding(finding) << '\n';
-        if (!report.Sound() && code == ExitOk) code = ExitFaults;
+        const std::vector<CheckFinding> whole = CheckWholeFile(records, trailing);
+        const bool sound = findings.empty() && std::all_of(whole.begin(), whole.end(), [](const CheckFinding& f) {
+                               return IsWarning(f.kind);
+                           });
+        context.out << shown << ": " << records << (records == 1 ? " record" : " records")
+                    << (sound ? ", sound\n" : "\n");
+        for (const CheckFinding& finding : whole) context.out << shown << ": " << DescribeFinding(finding) << '\n';
+        for (const CheckFinding& finding : findings) context.out << shown << ": " << DescribeFinding(finding) << '\n';
+        if (unlisted) context.out << shown << ": " << unlisted << " more findings not listed\n";
+        if (!sound && code == ExitOk) code = ExitFaults;
     }
     return code;
 }
 
-int Find(const std::string& text, const std::string& directory, std::ostream& out, std::ostream& err) {
+int RunFind(const ParsedCommand& command, const ToolContext& context) {
+    const std::string& text = command.operands[0];
+    const std::string& directory = command.operands[1];
     const Cp437Conversion needle = Utf8ToCp437(text);
     if (!needle.ok) {
-        err << "talquire-dat: search text: " << needle.problem << '\n';
+        Complain(context, "find: the search text: " + VisibleText(needle.problem));
         return ExitUsage;
     }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec)) throw FileError(VisibleText(directory) + ": not a directory");
     const FindResult result = FindInStateFiles(needle.text, directory);
     if (result.missingFiles.size() == app::StateTable.size()) {
-        err << "talquire-dat: " << directory << ": no state data files (wa-bbs.dat ... act-bbs.dat)\n";
+        Complain(context, VisibleText(directory) + ": no state data files (wa-bbs.dat ... act-bbs.dat)");
         return ExitFiles;
     }
-    for (const std::string& missing : result.missingFiles) err << "talquire-dat: " << missing << ": not found\n";
+    if (!result.missingFiles.empty()) {
+        std::string names;
+        for (const std::string& missing : result.missingFiles) names += (names.empty() ? "" : ", ") + missing;
+        Complain(context, "not in " + VisibleText(directory) + ": " + names);
+    }
+    for (const std::string& problem : result.problems) Complain(context, problem);
     for (const FindHit& hit : result.hits) {
         std::string code(hit.stateCode);
         code.resize(4, ' ');
-        out << code << EntryNumberText(hit.entry) << "  " << Cp437ToUtf8(hit.systemName, true) << "  ("
-            << app::LayoutOf(hit.field).name << ")\n";
+        context.out << code << EntryNumberText(hit.entry) << "  " << Cp437ToUtf8(hit.systemName, true) << "  ("
+                    << app::LayoutOf(hit.field).name << ": " << Cp437ToUtf8(hit.value, true) << ")\n";
     }
+    if (!result.problems.empty()) return ExitFiles;
     return result.hits.empty() ? ExitFaults : ExitOk;
 }
 
-int Import(const std::string& nodelist, const std::string& directory, bool verbose, std::ostream& out,
-           std::ostream& err) {
-    const ImportSummary summary = ImportNodelist(ReadWholeFile(nodelist));
-    if (!std::filesystem::is_directory(directory)) throw FileError(directory + ": not a directory");
-    if (summary.imported > 0) {
-        for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
-            const auto path = std::filesystem::path(directory) / app::StateTable[s].fileName;
-            ReplaceFileAtomically(path, JoinRecords(summary.states[s]));
-            out << path.string() << ": " << summary.states[s].size()
-                << (summary.states[s].size() == 1 ? " entry\n" : " entries\n");
+// The one entry of a state the nodelist lists no systems in: the viewer
+// refuses an empty file, and this says in its own fields why there is nothing.
+app::BbsRecord NoSystemsEntry(const app::StateRow& state, const std::string& listDate) {
+    std::string name(state.menuLabel);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    app::BbsRecord record;
+    app::SetFieldText(record, app::BbsField::Status, "No systems listed");
+    app::SetFieldText(record, app::BbsField::SystemName, "No systems in " + name);
+    app::SetFieldText(record, app::BbsField::BbsLocation, name);
+    app::SetFieldText(record, app::BbsField::Information1,
+                      listDate.empty() ? "The nodelist imported" : "The nodelist of " + listDate);
+    app::SetFieldText(record, app::BbsField::Information2, "lists no systems in " + name + ".");
+    return record;
+}
+
+int RunImportNodelist(const ParsedCommand& command, const ToolContext& context) {
+    constexpr std::size_t LongestLine = 65536;
+    const std::string directory = command.Value("output");
+    const bool verbose = command.Flag("verbose");
+    InputFile input(command.operands[0], context.inputFd);
+    if (!std::filesystem::is_directory(directory)) throw FileError(VisibleText(directory) + ": not a directory");
+
+    NodelistImporter importer([&](const std::string& note) {
+        if (verbose) Complain(context, input.Name() + ": " + VisibleText(note));
+    });
+    std::string pending;
+    std::array<char, 65536> chunk;
+    std::size_t lines = 0;
+    for (;;) {
+        const std::size_t n = input.Read(chunk.data(), chunk.size());
+        pending.append(chunk.data(), n);
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            importer.Line(std::string_view(pending).substr(start, end - start));
+            ++lines;
         }
+        pending.erase(0, start);
+        if (pending.size() > LongestLine) {
+            Complain(context, input.Name() + ": line " + std::to_string(lines + 1) + " is longer than " +
+                                  std::to_string(LongestLine) + " bytes; not a nodelist, nothing written");
+            return ExitFaults;
+        }
+        if (n < chunk.size()) break;
     }
-    if (verbose)
-        for (const std::string& note : summary.notes) err << "talquire-dat: " << nodelist << ": " << note << '\n';
-    err << "talquire-dat: " << nodelist << ": " << summary.systems << " systems, " << summary.imported
-        << " imported, " << summary.outsideAustralia << " in zone 3 outside Australia, " << summary.outsideZone3
-        << " outside zone 3";
-    if (summary.unreadable) err << ", " << summary.unreadable << " unreadable lines";
-    err << '\n';
+    if (!pending.empty()) importer.Line(pending);
+    const ImportSummary& summary = importer.Summary();
+
+    Complain(context, input.Name() + ": " + std::to_string(summary.systems) + " systems, " +
+                          std::to_string(summary.imported) + " imported, " +
+                          std::to_string(summary.outsideAustralia) + " in zone 3 outside Australia, " +
+                          std::to_string(summary.outsideZone3) + " outside zone 3" +
+                          (summary.unreadable ? ", " + std::to_string(summary.unreadable) + " unreadable lines" : ""));
     if (summary.valuesCut)
-        err << "talquire-dat: " << summary.valuesCut << (summary.valuesCut == 1 ? " value" : " values")
-            << " cut to fit their fields"
-            << (verbose ? "\n" : " (--verbose lists them)\n");
+        Complain(context, std::to_string(summary.valuesCut) + (summary.valuesCut == 1 ? " value" : " values") +
+                              " cut to fit their fields" + (verbose ? "" : " (--verbose lists them)"));
     if (summary.severalStates)
-        err << "talquire-dat: " << summary.severalStates
-            << (summary.severalStates == 1 ? " location names" : " locations name")
-            << " more than one state; the system went to the first one named"
-            << (verbose ? "\n" : " (--verbose lists them)\n");
-    std::size_t empty = 0;
-    for (const auto& state : summary.states) empty += state.empty();
-    if (summary.imported > 0 && empty)
-        err << "talquire-dat: " << empty << (empty == 1 ? " state file is" : " state files are")
-            << " empty; the viewer refuses an empty file\n";
+        Complain(context, std::to_string(summary.severalStates) +
+                              (summary.severalStates == 1 ? " location names" : " locations name") +
+                              " more than one state; the system went to the first one named" +
+                              (verbose ? "" : " (--verbose lists them)"));
     if (summary.imported == 0) {
-        err << "talquire-dat: no Australian systems; nothing written\n";
+        Complain(context, "no Australian systems; nothing written");
         return ExitFaults;
     }
+
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    std::string withoutSystems;
+    for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
+        const app::StateRow& state = app::StateTable[s];
+        std::vector<app::BbsRecord> records = summary.states[s];
+        if (records.empty()) {
+            records.push_back(NoSystemsEntry(state, summary.listDate));
+            withoutSystems += (withoutSystems.empty() ? "" : ", ") + std::string(state.stateCode);
+        }
+        files.emplace_back(std::filesystem::path(directory) / state.fileName, JoinRecords(records));
+    }
+    ReplaceFilesTogether(files);
+    for (std::size_t s = 0; s < app::StateTable.size(); ++s)
+        context.out << VisibleText(files[s].first.string()) << ": " << Entries(summary.states[s].size()) << '\n';
+    if (!withoutSystems.empty())
+        Complain(context, "no systems in " + withoutSystems +
+                              "; each of their files holds one entry that says so, as the viewer opens no empty file");
+    for (std::size_t s = 0; s < app::StateTable.size(); ++s)
+        WarnOfLimits(context, VisibleText(files[s].first.string()), summary.states[s].size());
     return ExitOk;
 }
 
+// The subcommands in the order the help lists them, each with its operands and options.
+constexpr OperandRow BuildOperands[] = {Operand("INPUT", "the CSV file")};
+constexpr OptionRow BuildOptions[] = {RequiredOption('o', "output", "FILE", "the data file to write")};
+
+constexpr std::string_view DumpFormats[] = {"csv", "json", "text"};
+constexpr OperandRow DumpOperands[] = {Operand("FILE", "the data file")};
+constexpr OptionRow DumpOptions[] = {
+    ValueOption('f', "format", "FORMAT", "csv (what build reads back), json or text", "csv", DumpFormats)};
+
+constexpr OperandRow CheckOperands[] = {Operand("FILE", "the data files", OperandCount::OneOrMore)};
+
+constexpr OperandRow FindOperands[] = {
+    Operand("TEXT", "the text to look for"),
+    Operand("DIR", "the directory of the state files", OperandCount::Optional, ".")};
+
+constexpr OperandRow ImportOperands[] = {Operand("NODELIST", "the nodelist file")};
+constexpr OptionRow ImportOptions[] = {
+    ValueOption('o', "output", "DIR", "the directory for the state files", "."),
+    FlagOption('v', "verbose", "list every skipped system and every value cut to fit")};
+
+constexpr SubcommandRow Subcommands[] = {
+    {"build", "build a data file from CSV",
+     "Build a data file from CSV: a header row naming the 22 fields, then one row per entry (UTF-8). Nothing is "
+     "written unless every row is valid; the output is replaced atomically.",
+     BuildOperands, BuildOptions, RunBuild},
+    {"dump", "write a data file's entries as CSV, JSON or text",
+     "Write every entry of a data file to standard output (UTF-8).", DumpOperands, DumpOptions, RunDump},
+    {"check", "report what the viewer would refuse or not show",
+     "Report each file's record count, bytes after the last whole record, length bytes past their field's "
+     "capacity and control bytes inside fields.",
+     CheckOperands, {}, RunCheck},
+    {"find", "search the eight state files",
+     "Search every field of the eight state files, ignoring case; print state, entry number, system name and "
+     "the field that matched.",
+     FindOperands, {}, RunFind},
+    {"import-nodelist", "the eight state files from a FidoNet nodelist",
+     "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location names an "
+     "Australian state or territory. A summary goes to standard error.",
+     ImportOperands, ImportOptions, RunImportNodelist},
+};
+
+const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT;
+
+const ProgramRow Program{
+    "talquire-dat",
+    "Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer (wa-bbs.dat ... "
+    "act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
+    VersionText, ExitCodesText, Subcommands};
+
 }  // namespace
 
-int RunDataTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App tool{"Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer\n"
-                  "(wa-bbs.dat ... act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
-                  "talquire-dat"};
-    tool.footer(ExitCodesText);
-    tool.set_version_flag("--version", std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT);
-    tool.require_subcommand(1);
+void Complain(const ToolContext& context, const std::string& line) { context.err << "talquire-dat: " << line << '\n'; }
 
-    std::string buildInput, buildOutput;
-    CLI::App* build = tool.add_subcommand(
-        "build", "Build a data file from CSV: a header row naming the 22 fields, then one row per entry (UTF-8). "
-                 "Nothing is written unless every row is valid; the output is replaced atomically.");
-    build->add_option("INPUT", buildInput, "CSV file")->required();
-    build->add_option("-o,--output", buildOutput, "data file to write")->required();
-
-    std::string dumpFile;
-    const std::map<std::string, DumpFormat> formats{
-        {"csv", DumpFormat::Csv}, {"json", DumpFormat::Json}, {"text", DumpFormat::Text}};
-    CLI::App* dump = tool.add_subcommand("dump", "Write every entry of a data file to standard output (UTF-8).");
-    dump->add_option("FILE", dumpFile, "data file")->required();
-    std::string formatName = "csv";
-    dump->add_option("-f,--format", formatName, "csv (what build reads back), json, or text")
-        ->check(CLI::IsMember({"csv", "json", "text"}))
-        ->capture_default_str();
-
-    std::vector<std::string> checkFiles;
-    CLI::App* check = tool.add_subcommand(
-        "check", "Report each file's record count, bytes after the last whole record, length bytes past their "
-                 "field's capacity and control bytes inside fields.");
-    check->add_option("FILE", checkFiles, "data files")->required();
-
-    std::string findText, findDirectory = ".";
-    CLI::App* find = tool.add_subcommand(
-        "find", "Search every field of the eight state files, ignoring case; print state, entry number, "
-                "system name and the field that matched.");
-    find->add_option("TEXT", findText, "text to look for")->required();
-    find->add_option("DIR", findDirectory, "directory of the state files")->capture_default_str();
-
-    std::string nodelist, importDirectory = ".";
-    bool verbose = false;
-    CLI::App* import = tool.add_subcommand(
-        "import-nodelist", "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location "
-                           "names an Australian state or territory. A summary goes to standard error.");
-    import->add_option("NODELIST", nodelist, "nodelist file")->required();
-    import->add_option("-o,--output", importDirectory, "directory for the state files")->capture_default_str();
-    import->add_flag("-v,--verbose", verbose, "list every skipped system and every value cut to fit");
-
-    try {
-        tool.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int code = tool.exit(e, out, err);
-        return code == 0 ? ExitOk : ExitUsage;
+int RunDataTool(int argc, const char* const* argv, const ToolContext& context) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const CommandLineOutcome outcome = ParseCommandLine(Program, arguments);
+    if (outcome.kind == CommandLineOutcome::ShowText) {
+        context.out << outcome.text;
+        return ExitOk;
     }
-
+    if (outcome.kind == CommandLineOutcome::Error) {
+        Complain(context, outcome.text);
+        return ExitUsage;
+    }
     try {
-        if (*build) return Build(buildInput, buildOutput, out, err);
-        if (*dump) return Dump(dumpFile, formats.at(formatName), out, err);
-        if (*check) return Check(checkFiles, out, err);
-        if (*find) return Find(findText, findDirectory, out, err);
-        if (*import) return Import(nodelist, importDirectory, verbose, out, err);
+        const int code = outcome.command.subcommand->run(outcome.command, context);
+        // A full disk or a closed pipe behind standard output must not pass for success.
+        if (!context.out.flush()) {
+            Complain(context, "standard output: write failed");
+            return ExitFiles;
+        }
+        return code;
     } catch (const FileError& e) {
-        err << "talquire-dat: " << e.what() << '\n';
+        Complain(context, VisibleText(e.what()));
         return ExitFiles;
     } catch (const std::filesystem::filesystem_error& e) {
-        err << "talquire-dat: " << e.what() << '\n';
+        Complain(context, VisibleText(e.what()));
+        return ExitFiles;
+    } catch (const std::bad_alloc&) {
+        // Only the text form of a dump from a pipe holds more than a record or a row.
+        Complain(context, "out of memory");
         return ExitFiles;
     }
-    return ExitUsage;
+}
+
+int RunDataTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    return RunDataTool(argc, argv, ToolContext{out, err});
 }
 
 }  // namespace tools

@@ -1,7 +1,12 @@
+#include <unistd.h>
+
 #include <iostream>
 
+#include "tools/dat_file.h"
 #include "tools/data_tool.h"
 
 int main(int argc, char** argv) {
-    return tools::RunDataTool(argc, argv, std::cout, std::cerr);
+    tools::RemoveTemporaryFilesOnSignals();
+    const tools::ToolContext context{std::cout, std::cerr, STDIN_FILENO, ::isatty(STDOUT_FILENO) == 1};
+    return tools::RunDataTool(argc, argv, context);
 }

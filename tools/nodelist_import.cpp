@@ -148,6 +148,20 @@ struct Protocols {
     std::vector<std::string> protocols;
 };
 
+// A name or location as the notes show it: as it is stored, each byte its CP437 glyph.
+std::string Shown(std::string_view text) { return Cp437ToUtf8(Utf8ToCp437Lenient(text), true); }
+
+// ";A FidoNet Nodelist for Friday, March 13, 2020 -- Day number 073 : 15566"
+std::string ListDate(std::string_view line) {
+    const std::size_t from = line.find(" for ");
+    if (from == std::string_view::npos) return {};
+    std::string_view date = line.substr(from + 5);
+    date = date.substr(0, date.find(" -- "));
+    while (!date.empty() && date.back() == ' ') date.remove_suffix(1);
+    if (date.size() > 40) return {};
+    return Utf8ToCp437Lenient(date);
+}
+
 std::string StatusOf(const std::string& keyword) {
     if (keyword.empty()) return "Active";
     if (keyword == "PVT") return "Private";
@@ -161,152 +175,162 @@ std::string StatusOf(const std::string& keyword) {
 
 }  // namespace
 
-ImportSummary ImportNodelist(std::string_view text) {
-    ImportSummary summary;
+NodelistImporter::NodelistImporter(std::function<void(const std::string&)> note) : note_(std::move(note)) {}
+
+void NodelistImporter::Note(std::string text) {
+    if (note_) note_(text);
+    else summary_.notes.push_back(std::move(text));
+}
+
+void NodelistImporter::Line(std::string_view line) {
+    ++lineNumber_;
+    if (ended_) return;
     // DOS-era lists end in a Ctrl-Z.
-    if (const auto eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
-
-    long zone = 0;
-    long net = 0;
-    std::size_t lineNumber = 0;
-    for (std::string_view line : SplitOn(text, '\n')) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == ';') continue;
-        const std::string where = "line " + std::to_string(lineNumber);
-
-        const std::vector<std::string_view> parts = SplitOn(line, ',');
-        const std::string keyword = parts.size() >= 7 ? Upper(parts[0]) : std::string("?");
-        const std::optional<long> number = parts.size() >= 7 ? Number(parts[1]) : std::nullopt;
-        static constexpr std::array<std::string_view, 8> keywords{"", "ZONE", "REGION", "HOST", "HUB", "PVT", "HOLD", "DOWN"};
-        if (!number || std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
-            ++summary.unreadable;
-            summary.notes.push_back(where + ": not a nodelist entry, skipped");
-            continue;
-        }
-        ++summary.systems;
-        long node = *number;
-        if (keyword == "ZONE") {
-            zone = net = *number;
-            node = 0;
-        } else if (keyword == "REGION" || keyword == "HOST") {
-            net = *number;
-            node = 0;
-        }
-        const std::string address = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
-        const std::string name = Spaced(parts[2]);
-        const std::string location = Spaced(parts[3]);
-        if (zone != 3) {
-            ++summary.outsideZone3;
-            summary.notes.push_back(where + ": " + address + " " + name + ": outside zone 3, skipped");
-            continue;
-        }
-        bool several = false;
-        const int state = StateOfLocation(parts[3], &several);
-        if (state < 0) {
-            ++summary.outsideAustralia;
-            summary.notes.push_back(where + ": " + address + " " + name + " (" + location +
-                                    "): no Australian state in the location, skipped");
-            continue;
-        }
-        if (several) {
-            ++summary.severalStates;
-            summary.notes.push_back(where + ": " + address + " " + name + " (" + location +
-                                    "): names more than one state, placed in " + std::string(app::StateTable[state].stateCode));
-        }
-
-        std::string baud(parts[6]);
-        std::string hours;
-        std::string email;
-        std::vector<std::string> otherFlags;
-        std::vector<std::pair<std::string, std::string>> wanted;  // protocol flag, its value
-        std::string namedHost;
-        for (std::size_t f = 7; f < parts.size(); ++f) {
-            const std::string_view flag = parts[f];
-            if (flag.empty()) continue;
-            const std::size_t colon = flag.find(':');
-            const std::string flagName = Upper(flag.substr(0, colon));
-            const std::string value(colon == std::string_view::npos ? std::string_view{} : flag.substr(colon + 1));
-            if (flagName == "CM") {
-                hours = "24 hours";
-            } else if (std::find(ModemFlags.begin(), ModemFlags.end(), flagName) != ModemFlags.end()) {
-                baud += " " + std::string(flag);
-            } else if (flagName == "INA") {
-                if (namedHost.empty()) namedHost = value;
-                wanted.emplace_back("", value);
-            } else if (flagName == "IBN" || flagName == "ITN") {
-                wanted.emplace_back(flagName == "IBN" ? "binkp" : "telnet", value);
-            } else if (flagName == "IEM" && !value.empty()) {
-                if (email.empty()) email = value;
-            } else {
-                otherFlags.emplace_back(flag);
-            }
-        }
-        // A protocol flag without a host means the INA host, or the system
-        // name when that is a host name itself.
-        const std::string defaultHost = !namedHost.empty() ? namedHost
-                                        : LooksLikeHostName(parts[2]) ? std::string(parts[2])
-                                                                       : std::string();
-        std::vector<Protocols> hosts;
-        for (const auto& [protocol, value] : wanted) {
-            std::string host = value;
-            std::string port;
-            if (AllDigits(value)) {
-                host = defaultHost;
-                port = value;
-            } else if (const auto c = value.rfind(':'); c != std::string::npos && AllDigits(value.substr(c + 1))) {
-                host = value.substr(0, c);
-                port = value.substr(c + 1);
-            }
-            if (host.empty()) host = defaultHost;
-            if (host.empty()) continue;
-            auto it = std::find_if(hosts.begin(), hosts.end(), [&](const Protocols& p) { return p.host == host; });
-            if (it == hosts.end()) it = hosts.insert(hosts.end(), Protocols{host, {}});
-            if (!protocol.empty()) it->protocols.push_back(port.empty() ? protocol : protocol + ":" + port);
-        }
-        std::string internet;
-        for (const Protocols& p : hosts) {
-            if (!internet.empty()) internet += "; ";
-            internet += p.host;
-            for (std::size_t i = 0; i < p.protocols.size(); ++i)
-                internet += (i ? ", " : " (") + p.protocols[i] + (i + 1 == p.protocols.size() ? ")" : "");
-        }
-        std::string flagsText;
-        for (const std::string& flag : otherFlags) flagsText += (flagsText.empty() ? "Nodelist flags: " : " ") + flag;
-
-        const std::array<std::pair<app::BbsField, std::string>, 11> values{{
-            {app::BbsField::Status, StatusOf(keyword)},
-            {app::BbsField::SystemName, name},
-            {app::BbsField::SysOpName, Spaced(parts[4])},
-            {app::BbsField::PhoneNumbers, std::string(parts[5])},
-            {app::BbsField::BaudRates, baud},
-            {app::BbsField::BbsHours, hours},
-            {app::BbsField::BbsLocation, location},
-            {app::BbsField::NetworkAddress, address},
-            {app::BbsField::Internet, internet},
-            {app::BbsField::EMail, email},
-            {app::BbsField::Information1, flagsText},
-        }};
-        app::BbsRecord record;
-        for (const auto& [field, value] : values) {
-            std::string stored = Utf8ToCp437Lenient(value);
-            for (char& c : stored)
-                if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-            const std::size_t capacity = app::LayoutOf(field).capacity;
-            if (stored.size() > capacity) {
-                ++summary.valuesCut;
-                summary.notes.push_back(where + ": " + address + " " + name + ": " +
-                                        std::string(app::LayoutOf(field).name) + " cut from " +
-                                        std::to_string(stored.size()) + " to " + std::to_string(capacity) +
-                                        " characters");
-                stored.resize(capacity);
-            }
-            app::SetFieldText(record, field, stored);
-        }
-        summary.states[static_cast<std::size_t>(state)].push_back(record);
-        ++summary.imported;
+    if (const auto eof = line.find('\x1A'); eof != std::string_view::npos) {
+        line = line.substr(0, eof);
+        ended_ = true;
     }
-    return summary;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lineNumber_ == 1 && line.starts_with(";A ")) summary_.listDate = ListDate(line);
+    if (line.empty() || line.front() == ';') return;
+    const std::string where = "line " + std::to_string(lineNumber_);
+
+    const std::vector<std::string_view> parts = SplitOn(line, ',');
+    const std::string keyword = parts.size() >= 7 ? Upper(parts[0]) : std::string("?");
+    const std::optional<long> number = parts.size() >= 7 ? Number(parts[1]) : std::nullopt;
+    static constexpr std::array<std::string_view, 8> keywords{"", "ZONE", "REGION", "HOST", "HUB", "PVT", "HOLD", "DOWN"};
+    if (!number || std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
+        ++summary_.unreadable;
+        Note(where + ": not a nodelist entry, skipped");
+        return;
+    }
+    ++summary_.systems;
+    long node = *number;
+    if (keyword == "ZONE") {
+        zone_ = net_ = *number;
+        node = 0;
+    } else if (keyword == "REGION" || keyword == "HOST") {
+        net_ = *number;
+        node = 0;
+    }
+    const std::string address = std::to_string(zone_) + ":" + std::to_string(net_) + "/" + std::to_string(node);
+    const std::string name = Spaced(parts[2]);
+    const std::string shownName = Shown(name);
+    const std::string location = Spaced(parts[3]);
+    const std::string shownLocation = Shown(location);
+    if (zone_ != 3) {
+        ++summary_.outsideZone3;
+        Note(where + ": " + address + " " + shownName + ": outside zone 3, skipped");
+        return;
+    }
+    bool several = false;
+    const int state = StateOfLocation(parts[3], &several);
+    if (state < 0) {
+        ++summary_.outsideAustralia;
+        Note(where + ": " + address + " " + shownName + " (" + shownLocation +
+             "): no Australian state in the location, skipped");
+        return;
+    }
+    if (several) {
+        ++summary_.severalStates;
+        Note(where + ": " + address + " " + shownName + " (" + shownLocation + "): names more than one state, placed in " +
+             std::string(app::StateTable[state].stateCode));
+    }
+
+    std::string baud(parts[6]);
+    std::string hours;
+    std::string email;
+    std::vector<std::string> otherFlags;
+    std::vector<std::pair<std::string, std::string>> wanted;  // protocol flag, its value
+    std::string namedHost;
+    for (std::size_t f = 7; f < parts.size(); ++f) {
+        const std::string_view flag = parts[f];
+        if (flag.empty()) return;
+        const std::size_t colon = flag.find(':');
+        const std::string flagName = Upper(flag.substr(0, colon));
+        const std::string value(colon == std::string_view::npos ? std::string_view{} : flag.substr(colon + 1));
+        if (flagName == "CM") {
+            hours = "24 hours";
+        } else if (std::find(ModemFlags.begin(), ModemFlags.end(), flagName) != ModemFlags.end()) {
+            baud += " " + std::string(flag);
+        } else if (flagName == "INA") {
+            if (namedHost.empty()) namedHost = value;
+            wanted.emplace_back("", value);
+        } else if (flagName == "IBN" || flagName == "ITN") {
+            wanted.emplace_back(flagName == "IBN" ? "binkp" : "telnet", value);
+        } else if (flagName == "IEM" && !value.empty()) {
+            if (email.empty()) email = value;
+        } else {
+            otherFlags.emplace_back(flag);
+        }
+    }
+    // A protocol flag without a host means the INA host, or the system
+    // name when that is a host name itself.
+    const std::string defaultHost = !namedHost.empty() ? namedHost
+             : LooksLikeHostName(parts[2]) ? std::string(parts[2])
+                                                                   : std::string();
+    std::vector<Protocols> hosts;
+    for (const auto& [protocol, value] : wanted) {
+        std::string host = value;
+        std::string port;
+        if (AllDigits(value)) {
+            host = defaultHost;
+            port = value;
+        } else if (const auto c = value.rfind(':'); c != std::string::npos && AllDigits(value.substr(c + 1))) {
+            host = value.substr(0, c);
+            port = value.substr(c + 1);
+        }
+        if (host.empty()) host = defaultHost;
+        if (host.empty()) return;
+        auto it = std::find_if(hosts.begin(), hosts.end(), [&](const Protocols& p) { return p.host == host; });
+        if (it == hosts.end()) it = hosts.insert(hosts.end(), Protocols{host, {}});
+        if (!protocol.empty()) it->protocols.push_back(port.empty() ? protocol : protocol + ":" + port);
+    }
+    std::string internet;
+    for (const Protocols& p : hosts) {
+        if (!internet.empty()) internet += "; ";
+        internet += p.host;
+        for (std::size_t i = 0; i < p.protocols.size(); ++i)
+            internet += (i ? ", " : " (") + p.protocols[i] + (i + 1 == p.protocols.size() ? ")" : "");
+    }
+    std::string flagsText;
+    for (const std::string& flag : otherFlags) flagsText += (flagsText.empty() ? "Nodelist flags: " : " ") + flag;
+
+    const std::array<std::pair<app::BbsField, std::string>, 11> values{{
+        {app::BbsField::Status, StatusOf(keyword)},
+        {app::BbsField::SystemName, name},
+        {app::BbsField::SysOpName, Spaced(parts[4])},
+        {app::BbsField::PhoneNumbers, std::string(parts[5])},
+        {app::BbsField::BaudRates, baud},
+        {app::BbsField::BbsHours, hours},
+        {app::BbsField::BbsLocation, location},
+        {app::BbsField::NetworkAddress, address},
+        {app::BbsField::Internet, internet},
+        {app::BbsField::EMail, email},
+        {app::BbsField::Information1, flagsText},
+    }};
+    app::BbsRecord record;
+    for (const auto& [field, value] : values) {
+        std::string stored = Utf8ToCp437Lenient(value);
+        for (char& c : stored)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        const std::size_t capacity = app::LayoutOf(field).capacity;
+        if (stored.size() > capacity) {
+            ++summary_.valuesCut;
+            Note(where + ": " + address + " " + shownName + ": " + std::string(app::LayoutOf(field).name) + " cut from " +
+                 std::to_string(stored.size()) + " to " + std::to_string(capacity) + " characters");
+            stored.resize(capacity);
+        }
+        app::SetFieldText(record, field, stored);
+    }
+    summary_.states[static_cast<std::size_t>(state)].push_back(record);
+    ++summary_.imported;
+}
+
+ImportSummary ImportNodelist(std::string_view text) {
+    NodelistImporter importer;
+    for (std::string_view line : SplitOn(text, '\n')) importer.Line(line);
+    return importer.Summary();
 }
 
 }  // namespace tools

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,29 @@ struct ImportSummary {
     std::size_t severalStates = 0;
     std::size_t valuesCut = 0;
     std::vector<std::string> notes;     // one line per skipped system, cut value, doubt
+    std::string listDate;               // "Friday, March 13, 2020", from the list's first line; may be empty
 };
 
 ImportSummary ImportNodelist(std::string_view text);
+
+// The same one line at a time, for lists read in pieces.
+class NodelistImporter {
+public:
+    // With note given, each note goes there as it arises instead of into the summary.
+    explicit NodelistImporter(std::function<void(const std::string&)> note = {});
+    // One line, without its line break; nothing after a Ctrl-Z counts.
+    void Line(std::string_view line);
+    const ImportSummary& Summary() const { return summary_; }
+
+private:
+    void Note(std::string text);
+
+    std::function<void(const std::string&)> note_;
+    ImportSummary summary_;
+    long zone_ = 0;
+    long net_ = 0;
+    std::size_t lineNumber_ = 0;
+    bool ended_ = false;
+};
 
 }  // namespace tools

@@ -171,6 +171,20 @@ KeyCode GetKey() {
                 platform::Pause(ButtonPauseMs);
                 while (MousePressCount(1)) {
                 }
+            } else if (state == MouseButtonState::Both) {
+                // A chord is no click: once let go, its presses must not
+                // come back as one.
+                while (MousePressCount(0) || MousePressCount(1)) {
+                }
+            } else if (MousePressCount(0)) {
+                // Pressed and released between two polls (ssh and mosh
+                // deliver a quick click in one read): one click, however
+                // many presses were counted.
+                code = MouseLeftButton;
+                got = true;
+            } else if (MousePressCount(1)) {
+                code = MouseRightButton;
+                got = true;
             }
             // Movement wins over a button, vertical over horizontal.
             if (row - ParkRow > VerticalThreshold) {

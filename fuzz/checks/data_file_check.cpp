@@ -95,21 +95,20 @@ bool MovesBack(const std::string& text) {
 // console's rules let a line feed in a value move the cursor down onto the
 // lower rule or the MultiLine label (and scroll the viewport), and a
 // backspace or carriage return in MultiLine move it back over the label;
-// without those, both stay as they were before the entry was shown.
-enum class Keeps { Frame, PreviousScreen, Nothing };
+// without those, both are the frame's, whatever the entry before did.
+enum class Keeps { Frame, Nothing };
 
 Keeps WhatStays(int column, int row, bool lineFeeds, bool multiLineMovesBack) {
     if (column < 19 || column > 79 || row < 2 || row > 24) return Keeps::Frame;
     if (lineFeeds) return Keeps::Nothing;
-    if (row == 2) return Keeps::Frame;
-    if (row == 24) return Keeps::PreviousScreen;
-    if (row == 5 && column >= 64 && column <= 76) return multiLineMovesBack ? Keeps::Nothing : Keeps::PreviousScreen;
+    if (row == 2 || row == 24) return Keeps::Frame;
+    if (row == 5 && column >= 64 && column <= 76) return multiLineMovesBack ? Keeps::Nothing : Keeps::Frame;
     return Keeps::Nothing;
 }
 
 std::string CellPlace(int column, int row) { return std::to_string(column) + "," + std::to_string(row); }
 
-std::string CheckShownEntry(const platform::VideoBytes& frame, const platform::VideoBytes& previous, int shown) {
+std::string CheckShownEntry(const platform::VideoBytes& frame, int shown) {
     const app::BbsRecord& record = app::CurrentEntry;
     const bool lineFeeds = HasLineFeed(record);
     const std::string multiLine = app::FieldText(record, app::BbsField::MultiLine);
@@ -117,11 +116,9 @@ std::string CheckShownEntry(const platform::VideoBytes& frame, const platform::V
     for (int row = 1; row <= platform::ScreenHeight; ++row)
         for (int column = 1; column <= platform::ScreenWidth; ++column) {
             if (row == 2 && column >= 65 && column <= 79) continue;  // the counter
-            const Keeps keeps = WhatStays(column, row, lineFeeds, multiLineMovesBack);
-            if (keeps == Keeps::Nothing) continue;
-            const platform::VideoBytes& kept = keeps == Keeps::Frame ? frame : previous;
+            if (WhatStays(column, row, lineFeeds, multiLineMovesBack) == Keeps::Nothing) continue;
             const auto at = static_cast<std::size_t>(((row - 1) * platform::ScreenWidth + column - 1) * 2);
-            if (platform::VideoMemory()[at] != kept[at] || platform::VideoMemory()[at + 1] != kept[at + 1])
+            if (platform::VideoMemory()[at] != frame[at] || platform::VideoMemory()[at + 1] != frame[at + 1])
                 return "record " + std::to_string(shown) + " changed the frame at " + CellPlace(column, row);
         }
     if (platform::CursorScreenColumn() < 1 || platform::CursorScreenColumn() > platform::ScreenWidth ||
@@ -179,14 +176,21 @@ std::string CheckDataFileInput(FuzzInput input) {
         app::DrawMainFrame();
         platform::VideoBytes frame;
         platform::CopyVideoOut(frame);
-        platform::VideoBytes previous = frame;
         const int records = std::min<int>(app::LastRecord + 1, MostRecordsShown);
         for (int index = 0; index < records && broken.empty(); ++index) {
             app::CurrentRecord = static_cast<std::int16_t>(index);
             app::ReadEntry(app::CurrentRecord);
             app::ShowEntry();
-            broken = CheckShownEntry(frame, previous, index + 1);
-            platform::CopyVideoOut(previous);
+            broken = CheckShownEntry(frame, index + 1);
+            if (!broken.empty()) break;
+            // Whatever the entries before it did, an entry shows as it does
+            // on a freshly drawn frame, as after F2.
+            platform::VideoBytes shownNow;
+            platform::CopyVideoOut(shownNow);
+            app::DrawMainFrame();
+            app::ShowEntry();
+            if (!(shownNow == platform::VideoMemory()))
+                broken = "record " + std::to_string(index + 1) + " shows otherwise than on a fresh frame";
         }
     } catch (const platform::TerminateCalled& called) {
         // A file with no whole record is the one way a stable file ends the program.

@@ -85,11 +85,12 @@ std::string CheckFullPath(std::string_view name) {
 
 std::string CheckResolve(std::string_view name) {
     std::string linuxPath;
-    const std::uint16_t result = platform::ResolveDosName(name, linuxPath);
-    if (result != platform::DosOk && result != platform::DosFileNotFound && result != platform::DosPathNotFound)
-        return "ResolveDosName gave " + std::to_string(result);
+    const platform::DosError result = platform::ResolveDosName(name, linuxPath);
+    if (result != platform::DosError::Ok && result != platform::DosError::FileNotFound &&
+        result != platform::DosError::PathNotFound)
+        return "ResolveDosName gave " + std::to_string(platform::DosErrorCode(result));
     struct stat info {};
-    if (result == platform::DosOk && lstat(linuxPath.c_str(), &info) != 0)
+    if (result == platform::DosError::Ok && lstat(linuxPath.c_str(), &info) != 0)
         return "ResolveDosName found \"" + linuxPath + "\", which is not there";
     return {};
 }

@@ -37,6 +37,20 @@ bool EndsWith(std::string_view s, std::string_view tail) { return s.size() >= ta
 constexpr int IdlePollsBeforeLonger = 50;
 constexpr int IdlePollMs = 100;
 
+// The empty screen the program leaves on its way out is the terminal's own:
+// erased with the pen reset, so a light terminal is not left a black slab.
+constexpr std::string_view EraseInDefaultColours = "\033[0m\033[2J";
+
+// Nothing on the screen shows: blanks on black, none of them underlined (the
+// monochrome adapter underlines foreground 1 on black).
+bool ScreenIsBlank(const VideoBytes& cells) {
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        const std::uint8_t character = cells[i], attribute = cells[i + 1];
+        if ((character != ' ' && character != 0) || (attribute & 0x70) != 0 || (attribute & 0x07) == 1) return false;
+    }
+    return true;
+}
+
 int MsSince(std::chrono::steady_clock::time_point then, std::chrono::steady_clock::time_point now) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
 }
@@ -55,7 +69,10 @@ bool TerminalHasColour(const char* term, const char* noColor) {
 
 TerminalBackend::TerminalBackend(int inputFd, int outputFd)
     : in_(inputFd), out_(outputFd), charset_(CharsetFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
-      isattyOutput_(isatty(outputFd) != 0), outputTerminal_(isattyOutput_ || charset_.named),
+      isattyOutput_(isatty(outputFd) != 0),
+      // A dumb terminal shows text and nothing else. TERM describes the
+      // sysop's console, so a door link (a charset named) is a terminal.
+      outputTerminal_(charset_.named || (isattyOutput_ && !Equal(std::getenv("TERM"), "dumb"))),
       decoder_(charset_.charset),
       renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
     const char* term = std::getenv("TERM");
@@ -97,6 +114,9 @@ void TerminalBackend::Flush() {
                 struct pollfd ready = {out_, POLLOUT, 0};
                 if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
             }
+            // The reader of a pipe went away (`| head`) in a program whose
+            // parent has SIGPIPE ignored: end as SIGPIPE would have.
+            if (errno == EPIPE && !DoorLink()) OutputClosed();
             break;  // nobody to show it to
         }
         data += n;
@@ -148,7 +168,9 @@ void TerminalBackend::Present(bool last) {
         pendingReturn_ = false;
     }
     if (!outputTerminal_ || !fullScreen_) {
-        if (outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
+        if (!outputTerminal_ && fullScreen_) plain_.Render(VideoMemory(), output_, PlainNewline());
+        // A bell is sound, not an escape sequence: a dumb terminal rings it.
+        if (isattyOutput_ || outputTerminal_) output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
         Flush();
         return;
@@ -168,6 +190,15 @@ void TerminalBackend::Present(bool last) {
         output_.append(static_cast<std::size_t>(bells_), '\a');
         bells_ = 0;
         SetRestoreCursor(0, 0);
+        Flush();
+        return;
+    }
+    if (last && ScreenIsBlank(VideoMemory())) {
+        output_.append(EraseInDefaultColours);
+        output_.append(static_cast<std::size_t>(bells_), '\a');
+        bells_ = 0;
+        renderer_.Invalidate();
+        SetRestoreCursor(CursorScreenColumn(), CursorScreenRow());
         Flush();
         return;
     }
@@ -256,13 +287,20 @@ void TerminalBackend::Sleep(int ms) {
     }
 }
 
-void TerminalBackend::Bell() { ++bells_; }
+// However many bells were rung since the last frame, the terminal hears
+// one: a record full of byte 7 rings on every cell it writes.
+void TerminalBackend::Bell() { bells_ = 1; }
+
+std::string_view TerminalBackend::PlainNewline() const {
+    // A terminal in raw mode (or a door link, which has no line discipline)
+    // needs CR LF spelled out; a cooked terminal adds the CR itself, and a
+    // file or pipe gets plain lines.
+    const bool spellOutReturn = isattyOutput_ ? RawModeOn() : outputTerminal_;
+    return spellOutReturn ? "\r\n" : "\n";
+}
 
 void TerminalBackend::LineText(std::string_view text) {
-    // A terminal in raw mode (or a door link, which has no line discipline)
-    // needs CR LF spelled out; a cooked terminal adds the CR itself.
-    const bool spellOutReturn = outputTerminal_ && (RawModeOn() || isatty(out_) == 0);
-    const std::string_view newline = spellOutReturn ? "\r\n" : "\n";
+    const std::string_view newline = PlainNewline();
     for (char ch : text) {
         const auto byte = static_cast<std::uint8_t>(ch);
         if (pendingReturn_) {
@@ -288,19 +326,10 @@ void TerminalBackend::LineText(std::string_view text) {
     }
 }
 
-void TerminalBackend::ScreenCleared() {
-    // Plain text goes out at frame points. What the program wrote since the
-    // last one and then cleared away with the whole screen (the backdrop
-    // under the usage screen) was never there to be read: a stream drops it.
-    if (fullScreen_) return;
-    output_.clear();
-    pendingReturn_ = false;
-}
-
 void TerminalBackend::EnterFullScreen() {
     Present();  // the last plain lines
-    if (!outputTerminal_) return;
     fullScreen_ = true;
+    if (!outputTerminal_) return;  // the screen's rows as lines from here on
     SetRestoreOutput(out_, true);
     SetRestoreForBbsTerminal(BbsTerminal());
     // Modes a crashed program may have left on (mouse reporting floods the
@@ -309,6 +338,12 @@ void TerminalBackend::EnterFullScreen() {
     if (inputTerminal_) EnterRawMode(in_);
     ReadSize();
     renderer_.Invalidate();
+}
+
+void TerminalBackend::OutputClosed() {
+    RestoreTerminal();
+    exited_ = true;
+    std::exit(128 + SIGPIPE);
 }
 
 void TerminalBackend::Exit(int code) {

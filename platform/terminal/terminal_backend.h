@@ -3,9 +3,10 @@
 // PC keys and mouse reports, the cell screen presented as frames on
 // standard output, every way out restoring the terminal.
 //
-// When standard output is not a terminal nothing but plain UTF-8 text is
-// ever written, unless TALQUIRE_CHARSET says a terminal is at the other end
-// of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
+// When standard output is not a terminal, or TERM is dumb, nothing but plain
+// UTF-8 text is ever written (the screen's rows at each frame point once the
+// program has taken the screen), unless TALQUIRE_CHARSET says a terminal is
+// at the other end of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
 // bytes both ways, ANSI-BBS colours, no mouse. A link that cannot tell its
 // size is taken to be 80 x 25.
 
@@ -15,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/plain_frames.h"
 #include "platform/terminal/renderer.h"
 
 namespace platform::terminal {
@@ -32,8 +34,6 @@ public:
     [[noreturn]] void Exit(int code) override;
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
-    bool LineTextAlways() const override { return !outputTerminal_; }
-    void ScreenCleared() override;
     // Standard output is a socket or pipe that a charset setting says has a
     // terminal at its other end.
     bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
@@ -41,11 +41,13 @@ public:
 private:
     void Present(bool last = false);
     void Flush();
+    [[noreturn]] void OutputClosed();
     void TakeSignals();
     void ReadSize();
     void SetMouseReporting(bool on);
     bool Deliver();
     bool BbsTerminal() const { return charset_.charset == TerminalCharset::Cp437; }
+    std::string_view PlainNewline() const;
 
     int in_, out_;
     CharsetSetting charset_;
@@ -64,6 +66,7 @@ private:
     std::string output_;
     KeyDecoder decoder_;
     FrameRenderer renderer_;
+    PlainFrames plain_;
     std::chrono::steady_clock::time_point lastTick_;
 };
 

@@ -30,6 +30,28 @@ volatile std::sig_atomic_t CursorCurrent = 0;
 
 int PipeFds[2] = {-1, -1};
 
+// Every signal whose default action ends the process: each restores the
+// terminal and then ends the program as it would have. The signals sent
+// from outside (the real-time ones besides these) keep a disposition of
+// "ignored" that the program was started with, as under nohup; SIGPIPE is
+// among them, for a reader that goes away (`| head`). A crash ends the
+// program whatever was inherited.
+constexpr int SentSignals[] = {
+    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGSYS, SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// The alternate stack the crash handler runs on, so that a stack overflow
+// still restores the terminal.
+alignas(16) char CrashStack[64 * 1024];
+
 constexpr char NoteResize = 'W';
 constexpr char NoteContinue = 'C';
 
@@ -52,11 +74,12 @@ void Note(char what) {
     errno = saved;
 }
 
-void SetHandler(int sig, void (*handler)(int), int flags = 0) {
+void SetHandler(int sig, void (*handler)(int), int flags = 0, bool blockAll = false) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    if (blockAll) sigfillset(&action.sa_mask);
+    else sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
     sigaction(sig, &action, nullptr);
 }
@@ -183,8 +206,20 @@ void InstallSignalHandlers() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        SetHandler(sig, RestoreAndDie);
+    stack_t crashStack;
+    std::memset(&crashStack, 0, sizeof crashStack);
+    crashStack.ss_sp = CrashStack;
+    crashStack.ss_size = sizeof CrashStack;
+    const int onStack = sigaltstack(&crashStack, nullptr) == 0 ? SA_ONSTACK : 0;
+    // A second signal waits until the first has restored the terminal.
+    auto restoreAndDieOn = [onStack](int sig) { SetHandler(sig, RestoreAndDie, onStack, true); };
+    auto unlessIgnored = [&](int sig) {
+        struct sigaction inherited;
+        if (sigaction(sig, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN) restoreAndDieOn(sig);
+    };
+    for (int sig : SentSignals) unlessIgnored(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) unlessIgnored(sig);
+    for (int sig : CrashSignals) restoreAndDieOn(sig);
     SetHandler(SIGTSTP, OnStop, SA_RESTART);
     SetHandler(SIGCONT, OnContinue, SA_RESTART);
     SetHandler(SIGWINCH, OnResize, SA_RESTART);

@@ -34,9 +34,11 @@ void SetRestoreCursor(int column, int row);
 // placed. Safe to call from a signal handler and more than once.
 void RestoreTerminal();
 
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore and die as
-// they would have; SIGTSTP restores and stops; SIGCONT and SIGWINCH are
-// noted on the self-pipe. A standard stream that is not open becomes
+// Every signal that would end the program (SIGTERM, SIGHUP, SIGINT, SIGPIPE,
+// SIGXCPU, the real-time ones, the crash signals, ...) restores and then
+// ends it as it would have, with the signal's status (one the program was
+// started with ignored stays ignored, but for the crash signals); SIGTSTP
+// restores and stops; SIGCONT and SIGWINCH are noted on the self-pipe. A standard stream that is not open becomes
 // /dev/null first, so that the pipe never takes its place.
 void InstallSignalHandlers();
 

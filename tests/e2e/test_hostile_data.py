@@ -6,7 +6,6 @@ clipboard, screen), and the frame around the fields stays in place."""
 
 import os
 import shutil
-import time
 import unittest
 
 from viewer_host import Host, record
@@ -64,7 +63,7 @@ class HostileDataTest(unittest.TestCase):
         title = s.pane("#{pane_title}")
         s.send_keys("Enter")
         s.wait_for_text("BBS 01 of 02")
-        time.sleep(0.3)
+        s.settled_screen()
         rows = s.text().split("\n")
         for row, text in SHOWN.items():
             shown = rows[row - 1][18:79]
@@ -86,7 +85,7 @@ class HostileDataTest(unittest.TestCase):
         # The next entry covers every trace of the hostile one.
         s.send_keys("PageDown")
         s.wait_for_text("BBS 02 of 02")
-        time.sleep(0.2)
+        s.settled_screen()
         rows = s.text().split("\n")
         self.assertEqual(rows[2][18:79].rstrip(), "Plain entry")
         for row in range(4, 24):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The F3 pick dialog in a real terminal (tmux) on the demo's New South Wales
 list: choosing by arrows, by first letter and by mouse shows the chosen
-entry, and leaving without a choice puts back exactly the screen it covered."""
+entry (a click too whose press and release arrive together), and leaving
+without a choice puts back exactly the screen it covered."""
 
 import os
 import shutil
@@ -112,6 +113,15 @@ class PickDialog(unittest.TestCase):
         self.s.click(column, row)
         self.wait_for_entry(4, "Hunter Valley Vintage")
         self.assertFalse(self.s.mouse_reporting(), "mouse reporting is off outside the pick list")
+
+    def test_a_click_whose_press_and_release_arrive_in_one_read_chooses(self):
+        # ssh and mosh deliver a quick click as one piece.
+        self.open_pick_list()
+        self.s.send_keys("Down", "Down")
+        self.wait_for_bar("Parramatta Eel Pit")
+        self.s.send_bytes(b"\x1b[<0;40;13M\x1b[<0;40;13m")
+        self.wait_for_entry(3, "Parramatta Eel Pit")
+        self.assertNotIn("Select A BBS", self.s.text())
 
     def test_leaving_without_a_choice_restores_the_screen_exactly(self):
         self.s.send_keys("PageDown")

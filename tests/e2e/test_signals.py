@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The viewer and the signals a terminal program meets, in tmux: every way
-it is ended leaves the tty's settings as found and mouse reporting off; a
-stop gives the shell a restored terminal and a continue repaints; a
+"""The viewer and the signals a terminal program meets, in tmux: every
+signal that ends it (one table) leaves the tty's settings as found, mouse
+reporting off and the cursor shown, and gives the signal's status, as does
+an output pipe whose reader went away; a stop gives the shell a restored terminal and a continue repaints; a
 window too small shows the size notice until it grows again; closing the
 window ends the program; a crash signal restores before the program dies;
 modes a killed run left on are reset at start."""
@@ -22,6 +23,15 @@ def wait_until(condition, timeout=5.0):
             return False
         time.sleep(0.05)
     return True
+
+
+# Every signal whose default action ends the process and that a program can
+# catch (the real-time ones by their first and last).
+FATAL_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGHUP,
+                 signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU, signal.SIGXFSZ,
+                 signal.SIGVTALRM, signal.SIGPROF, signal.SIGSYS, signal.SIGTRAP, signal.SIGPWR,
+                 signal.SIGSTKFLT, signal.SIGIO, signal.SIGRTMIN, signal.SIGRTMAX,
+                 signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT]
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -46,12 +56,26 @@ class SignalsTest(unittest.TestCase):
         self.assertEqual(s.pane("#{cursor_flag}"), "1", "the cursor shown")
 
     def test_signals_that_end_the_program_restore_and_give_their_status(self):
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGHUP, signal.SIGSEGV):
+        # Every signal whose default is to end the process, sent while the
+        # pick list has mouse reporting on, the cursor hidden and the tty
+        # raw. The sessions run side by side; no core files are written.
+        sessions = {}
+        for sig in FATAL_SIGNALS:
+            s = self.host.shell_session('ulimit -c 0; "$0" "$@"; echo "[exit $?]"', "-SNSW")
+            self.addCleanup(s.close)
+            sessions[sig] = s
+        for sig, s in sessions.items():
+            s.wait_for_text("South Wales")
+            s.send_keys("Enter")
+            s.wait_for_text("BBS 01 of 03")
+            s.send_keys("F3")
+            s.wait_for_text("System 3")
+            self.assertTrue(wait_until(lambda: s.pane("#{mouse_any_flag}") == "1"), "the pick list reports the mouse")
+            self.assertNotEqual(s.stty(), s.stty_before())
+            os.kill(viewer_pid(s), sig)
+        for sig, s in sessions.items():
             with self.subTest(signal=sig.name):
-                s = self.on_entry_screen()
                 before = s.stty_before()
-                self.assertNotEqual(s.stty(), before)
-                os.kill(viewer_pid(s), sig)
                 if sig == signal.SIGINT:
                     # bash ends itself the way its child ended on SIGINT.
                     self.assertEqual(s.wait_for_exit(), 128 + sig)
@@ -60,8 +84,19 @@ class SignalsTest(unittest.TestCase):
                 else:
                     s.wait_for_text("[exit %d]" % (128 + sig))
                     self.assert_restored(s, before)
-                self.assertIn("BBS 01 of 03", s.text(), "the last screen stays readable")
-                s.close()
+                self.assertIn("System 3", s.text(), "the last screen stays readable")
+
+    def test_a_closed_output_pipe_restores_the_terminal_and_gives_141(self):
+        # Without a terminal on standard output the frames are plain lines;
+        # the reader goes away after 300 bytes of the state menu, and the
+        # next frame finds the pipe closed.
+        s = self.host.shell_session('"$0" "$@" | head -c 300 > /dev/null; echo "[exit ${PIPESTATUS[0]}]"', "-SNSW")
+        self.addCleanup(s.close)
+        before = s.stty_before()
+        self.assertTrue(wait_until(lambda: s.stty() != before), "raw mode for the keys")
+        s.send_keys("Enter")  # the entry screen: a frame of new text
+        s.wait_for_text("[exit 141]")
+        self.assertEqual(s.stty(), before, "the tty's settings")
 
     def test_sigterm_in_the_pick_list_turns_mouse_reporting_off(self):
         s = self.on_entry_screen()

@@ -5,7 +5,9 @@ code, and a walk through a state's entries with the help window and the
 state menu, ending on a restored terminal."""
 
 import os
+import pty
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -13,6 +15,7 @@ import tempfile
 import time
 import unittest
 
+from tmux_harness import Cell, TmuxSession
 from viewer_host import record as host_record
 
 BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(
@@ -83,73 +86,67 @@ def parse_screen(text, rows=25, cols=80):
 
 
 class Terminal:
-    """One program in a detached 80 x 25 tmux session."""
+    """One program in an 80 x 25 window of a private tmux server."""
 
     def __init__(self, workdir, env, args):
-        self.name = "talquire-e2e-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         self.rc_file = os.path.join(workdir, "rc")
-        # The program runs from a script, so its exit code is kept and its
-        # last screen stays in the pane with the shell's cursor where it left it.
-        quote = lambda text: "'" + text.replace("'", "'\\''") + "'"
-        script = os.path.join(workdir, "run.sh")
-        with open(script, "w") as f:
-            for key, value in env.items():
-                f.write("export %s=%s\n" % (key, quote(value)))
-            f.write(" ".join(quote(a) for a in [BIN] + args) + "\n")
-            f.write("echo $? > %s\n" % quote(self.rc_file))
-            f.write("exec sleep 600\n")
         if os.path.exists(self.rc_file):
             os.remove(self.rc_file)
-        subprocess.run(["tmux", "-f", "/dev/null", "new-session", "-d", "-s", self.name, "-x", "80", "-y", "25",
-                        "-c", workdir, "sh " + quote(script)], check=True)
+        # The program runs from a shell that stays, so its last screen stays
+        # in the pane with the shell's cursor where the program left it.
+        script = '"$0" "$@"; echo $? > %s; exec sleep 600' % shlex.quote(self.rc_file)
+        self.session = TmuxSession(["sh", "-c", script, BIN] + args, env=env, cwd=workdir).start()
 
     def keys(self, *keys):
-        for key in keys:
-            subprocess.run(["tmux", "send-keys", "-t", self.name, key], check=True)
-            time.sleep(0.15)
+        self.session.send_keys(*keys)
 
     def text(self):
-        return subprocess.run(["tmux", "capture-pane", "-p", "-t", self.name], capture_output=True, text=True,
-                              check=True).stdout
+        return self.session.text()
+
+    def settled_text(self):
+        """The screen once it has stopped changing, for checking that
+        something is no longer there."""
+        self.session.settled_screen()
+        return self.text()
 
     def cells(self):
-        out = subprocess.run(["tmux", "capture-pane", "-p", "-e", "-t", self.name], capture_output=True,
-                             text=True, check=True).stdout
-        return parse_screen(out)
+        return parse_screen(self.session.styled_text())
 
     def cursor(self):
-        out = subprocess.run(["tmux", "display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}"],
-                             capture_output=True, text=True, check=True).stdout.split()
-        return int(out[0]) + 1, int(out[1]) + 1
+        column, row = self.session.pane("#{cursor_x} #{cursor_y}").split()
+        return int(column) + 1, int(row) + 1
 
     def flags(self):
         """Whether the cursor is shown and whether mouse reporting is on."""
-        out = subprocess.run(["tmux", "display-message", "-p", "-t", self.name,
-                              "#{cursor_flag} #{mouse_any_flag}"],
-                             capture_output=True, text=True, check=True).stdout.split()
-        return out[0] == "1", out[1] == "1"
+        shown, mouse = self.session.pane("#{cursor_flag} #{mouse_any_flag}").split()
+        return shown == "1", mouse == "1"
 
     def wait_for(self, what, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if what in self.text():
-                return True
-            time.sleep(0.05)
-        raise AssertionError("never saw %r; screen:\n%s" % (what, self.text()))
+        self.session.wait_for_text(what, timeout)
 
     def exit_code(self, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(self.rc_file):
-                with open(self.rc_file) as f:
-                    content = f.read().strip()
-                if content:
-                    return int(content)
-            time.sleep(0.05)
-        raise AssertionError("the program did not end; screen:\n%s" % self.text())
+        self.session.wait_until(lambda: os.path.exists(self.rc_file) and os.path.getsize(self.rc_file) > 0,
+                                "the end of the program", timeout)
+        with open(self.rc_file) as f:
+            return int(f.read().strip())
 
     def close(self):
-        subprocess.run(["tmux", "kill-session", "-t", self.name], capture_output=True)
+        self.session.close()
+
+
+def run_piped(args, cwd, env, keys=()):
+    """The viewer with pipes for standard input and output; each key's bytes
+    are written a while after the last, so that each reaches a program
+    waiting for it. Gives (exit status, standard output)."""
+    env = dict({k: v for k, v in os.environ.items() if k not in ("TALQUIRE_CHARSET", "TASK")}, **env)
+    program = subprocess.Popen([BIN] + args, cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    with program:
+        for key in keys:
+            time.sleep(0.3)
+            program.stdin.write(key)
+            program.stdin.flush()
+        out, _ = program.communicate(timeout=30)
+    return program.returncode, out
 
 
 class ViewerInTerminal(unittest.TestCase):
@@ -196,20 +193,100 @@ class ViewerInTerminal(unittest.TestCase):
         self.assertEqual(terminal.cursor(), (1, 11))
 
     def test_usage_screen_through_a_pipe_is_its_rows_as_plain_lines(self):
-        # No terminal: no escape sequence, the screen's rows as lines, and
+        # No terminal: no escape sequence, the screen's 25 rows as lines, and
         # nothing of the backdrop that the usage screen cleared away.
-        binary = os.environ.get("TALQUIRE_BIN") or os.path.join(
-            os.environ.get("TALQUIRE_BUILD", "../../build"), "talquire")
-        env = {k: v for k, v in os.environ.items() if k not in ("TALQUIRE_CHARSET", "TASK")}
-        env.update(self.env)
-        run = subprocess.run([binary, "-?"], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
-                             capture_output=True, timeout=30)
-        self.assertEqual(run.returncode, 0)
-        self.assertNotIn(b"\x1b", run.stdout)
+        status, out = run_piped(["-?"], self.dir, self.env)
+        self.assertEqual(status, 0)
+        self.assertNotIn(b"\x1b", out)
         rule = "\u2550" * 80
-        self.assertEqual(run.stdout.decode("utf-8").split("\n"), [
+        self.assertEqual(out.decode("utf-8").split("\n"), [
             rule, "Usage:", "", "TALQUIRE -S[WA|SA|NT|TAS|NSW|VIC|QLD|ACT]", "",
-            "eg, TALQUIRE -SNSW", "", "defaults to New South Wales on the main Menu.", rule, "", ""])
+            "eg, TALQUIRE -SNSW", "", "defaults to New South Wales on the main Menu.", rule] + [""] * 17)
+
+    def test_entries_and_popups_through_a_pipe_are_the_screens_rows(self):
+        # Each frame point whose screen reads differently sends its 25 rows:
+        # the state menu, the entry, the help window over it, the entry
+        # again, the empty screen of the exit. Esc closes the help window
+        # and then quits; Down in the menu changes only colours.
+        self.write_states()
+        status, out = run_piped(["-SNSW"], self.dir, self.env,
+                                keys=[b"\x1b[B", b"\x1b[A", b"\r", b"\x1bOP", b"\x1b", b"\x1b"])
+        self.assertEqual(status, 0)
+        self.assertNotIn(b"\x1b", out)
+        lines = out.decode("utf-8").split("\n")
+        self.assertEqual(lines.pop(), "")
+        frames = [lines[i:i + 25] for i in range(0, len(lines), 25)]
+        self.assertEqual(len(frames) * 25, len(lines))
+        self.assertEqual(len(frames), 5, "\n".join(lines))
+        menu, entry, help_window, entry_again, end = frames
+        self.assertIn("Select A State", "\n".join(menu))
+        self.assertEqual(menu[14][29:51], "\u2551 New South Wales    \u2551", menu[14])
+        self.assertIn(" New South Wales TALQUIRE ", entry[0])
+        self.assertEqual(entry[3], "     System Name [" + "First Board".ljust(61) + "]")
+        self.assertEqual(entry[4], "      SysOp Name [" + "Ann Able".ljust(44) + "]  MultiLine [2  ]")
+        self.assertEqual(entry[23], "\u2500" * 80)
+        self.assertEqual(entry[24].split()[0], "F1:Help")
+        self.assertEqual(help_window[11], " Computer System [   \u2551<  F3  > Pick List of BBSs for NSW  \u2551" +
+                         " " * 20 + "]")
+        self.assertEqual(entry_again, entry)
+        self.assertEqual(end, [""] * 25)
+
+    def test_a_dumb_terminal_gets_the_rows_as_lines_and_no_escape_sequence(self):
+        # The keys still work (raw mode), each line ends in CR LF, and every
+        # byte the terminal is sent is recorded from the start.
+        self.write_states()
+        record_file = os.path.join(self.dir, "sent")
+        s = TmuxSession(["sh", "-c", 'sleep 0.5; "$0" "$@"; echo "[exit $?]"; exec sleep 600', BIN, "-SNSW"],
+                        env=dict(self.env, TERM="dumb"), cwd=self.dir).start()
+        self.addCleanup(s.close)
+        s.tmux("pipe-pane", "-t", "main", "-o", "cat >> " + shlex.quote(record_file))
+        before = s.stty_before()
+        s.wait_for_text("Select A State")
+        self.assertTrue(s.stty() != before, "raw mode for the keys")
+        s.send_keys("Enter")
+        s.wait_for_text("First Board")
+        s.send_keys("Escape")
+        s.wait_for_text("[exit 0]")
+        self.assertEqual(s.stty(), before)
+        s.settled_screen()
+        with open(record_file, "rb") as f:
+            sent = f.read().decode("utf-8")
+        self.assertNotIn("\x1b", sent)
+        self.assertIn("\r\n     System Name [" + "First Board".ljust(61) + "]\r\n", sent)
+        self.assertEqual(sent.count("\r\n") - 1, 3 * 25, "three frames and the shell's line")
+
+    def test_help_and_version_answer_before_the_host_check_and_leave_the_terminal(self):
+        # In a directory without the host's files, on a terminal: the
+        # answer on standard output, status 0, the terminal untouched.
+        empty = os.path.join(self.dir, "empty")
+        os.mkdir(empty)
+        env = {k: v for k, v in os.environ.items() if k not in ("EZY", "TASK", "TALQUIRE_CHARSET")}
+        for option, first_line in (("--help", "Usage: talquire [-Sstate] [-Nnode]"),
+                                   ("--version", "talquire (TALQUIRE) 5.c.03")):
+            with self.subTest(option=option):
+                master, slave = pty.openpty()
+                before = subprocess.run(["stty", "-g"], stdin=slave, capture_output=True, text=True).stdout
+                run = subprocess.run([BIN, option], cwd=empty, env=dict(env, TERM="xterm-256color"), stdin=slave,
+                                     stdout=slave, stderr=subprocess.PIPE, timeout=30)
+                after = subprocess.run(["stty", "-g"], stdin=slave, capture_output=True, text=True).stdout
+                os.close(slave)
+                shown = b""
+                while True:
+                    try:
+                        chunk = os.read(master, 4096)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                os.close(master)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(shown.decode().split("\r\n")[0], first_line)
+                self.assertNotIn(b"\x1b", shown)
+                self.assertEqual(after, before)
+        with open("/dev/full", "w") as full:
+            run = subprocess.run([BIN, "--help"], cwd=empty, env=env, stdout=full, stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual((run.returncode, run.stderr), (1, b"talquire: write error: No space left on device\n"))
 
     def test_missing_data_file_ends_with_exit_code_1(self):
         terminal = self.run_viewer("-STAS")
@@ -218,7 +295,7 @@ class ViewerInTerminal(unittest.TestCase):
         self.assertEqual(terminal.exit_code(), 1)
         self.assertIn("Error: Input File not found ...", terminal.text())
 
-    def test_walk_through_a_state(self):
+    def write_states(self):
         entries = [record(Status="Open", SystemName="First Board", SysOpName="Ann Able", MultiLine="2",
                           PhoneNumbers="(02) 9999 0001"),
                    record(Status="Closed", SystemName="Second Board", SysOpName="Bob"),
@@ -228,6 +305,8 @@ class ViewerInTerminal(unittest.TestCase):
         with open(os.path.join(self.dir, "vic-bbs.dat"), "wb") as f:
             f.write(record(Status="Vic", SystemName="Melbourne Board"))
 
+    def test_walk_through_a_state(self):
+        self.write_states()
         terminal = self.run_viewer("-SNSW")
         terminal.wait_for("Select A State")
         terminal.keys("Enter")
@@ -253,8 +332,7 @@ class ViewerInTerminal(unittest.TestCase):
         terminal.keys("F1")
         terminal.wait_for("Pick List of BBSs for NSW")
         terminal.keys("Escape")
-        time.sleep(0.3)
-        self.assertNotIn("This Help!", terminal.text())
+        self.assertNotIn("This Help!", terminal.settled_text())
         self.assertIn("Third Board", terminal.text())
 
         terminal.keys("F2")
@@ -267,6 +345,10 @@ class ViewerInTerminal(unittest.TestCase):
         terminal.keys("Escape")
         self.assertEqual(terminal.exit_code(), 0)
         self.assertEqual(terminal.text().strip(), "")
+        # Empty in the terminal's own colours, not the PC's black (a slab on
+        # a light terminal).
+        self.assertEqual([(n, c) for n, row in enumerate(terminal.session.cells(), 1) for c in row if c != Cell()],
+                         [], "cells left in a colour")
         self.assertEqual(terminal.cursor(), (1, 1))
         self.assertEqual(terminal.flags(), (True, False), "cursor shown, mouse reporting off")
 

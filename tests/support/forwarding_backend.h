@@ -25,7 +25,6 @@ public:
     [[noreturn]] void Exit(int code) override { pc_.Exit(code); }
     bool ColourDisplay() const override { return pc_.ColourDisplay(); }
     bool MouseCapable() const override { return pc_.MouseCapable(); }
-    bool LineTextAlways() const override { return pc_.LineTextAlways(); }
 
 protected:
     platform::HeadlessBackend& pc_;

@@ -1,24 +1,29 @@
 #pragma once
-// A real directory under /tmp for tests that need files, removed with
-// everything in it afterwards; and a guard that makes a directory the
-// working directory for the length of a scope.
+// The one temporary directory of the C++ tests: a real directory under the
+// system's temporary directory, removed with everything in it afterwards;
+// and a guard that makes a directory the working directory for the length
+// of a scope.
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace testing_support {
 
 class TempDirectory {
 public:
     TempDirectory() {
-        std::string pattern = "/tmp/talquire-test-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::string pattern = (std::filesystem::temp_directory_path() / "talquire-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "cannot make a directory like " + pattern);
+        // The tests compare paths the program resolves, which never go
+        // through a symbolic link such as a TMPDIR's.
+        path_ = std::filesystem::canonical(pattern).string();
     }
     ~TempDirectory() {
         std::error_code ignored;

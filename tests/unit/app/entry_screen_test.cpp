@@ -253,6 +253,50 @@ TEST_F(EntryScreenTest, BellInAFieldRingsEachTimeTheEntryIsDrawn) {
     EXPECT_EQ(RowText(16, 19, 27), "ringhere ");
 }
 
+// Bytes 8, 10 and 13 move the console's cursor, so an entry holding them
+// shows them by the console's rules, over rows, labels and rules that are
+// not its own. Whatever the entry before it did, an entry shows as it does
+// on a freshly drawn frame.
+TEST_F(EntryScreenTest, AnEntryShowsAsOnAFreshFrameWhateverTheOneBeforeDid) {
+    struct Case {
+        const char* what;
+        BbsField field;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"line feeds below the last field scroll the values", BbsField::Information5, "down\n\n\nunder"},
+        {"a line feed runs into the next row", BbsField::Status, "one\ntwo"},
+        {"a return in MultiLine clears its label", BbsField::MultiLine, "1\r2"},
+        {"backspaces in MultiLine reach its label", BbsField::MultiLine, "\b\b1"},
+        {"a backspace in a full field", BbsField::Status, "\b" + std::string(60, 'F')},
+        {"a backspace mid-field", BbsField::SystemName, std::string(30, 'S') + "\b" + std::string(30, 's')},
+    };
+    BbsRecord full;
+    for (const BbsFieldLayout& layout : BbsRecordLayout)
+        SetFieldText(full, layout.field, std::string(layout.capacity, 'L'));
+    const BbsRecord plain = testing::SampleRecord(2);
+    const auto fresh = [](const BbsRecord& record) {
+        DrawMainFrame();
+        CurrentEntry = record;
+        ShowEntry();
+        return platform::VideoMemory();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BbsRecord moving = WithField(testing::SampleRecord(1), c.field, c.text);
+        const platform::VideoBytes movingFresh = fresh(moving);
+        const platform::VideoBytes plainFresh = fresh(plain);
+
+        fresh(full);
+        Show(moving);
+        EXPECT_TRUE(platform::VideoMemory() == movingFresh) << "the entry before it shows through";
+        Show(plain);
+        EXPECT_TRUE(platform::VideoMemory() == plainFresh) << "the next entry is damaged";
+        EXPECT_EQ(RowText(5, 63, 76), "]  MultiLine [");
+        EXPECT_EQ(RowText(24), std::string(80, '\xC4'));
+    }
+}
+
 // Escape sequences, control bytes and every high byte, stored as values:
 // the cells hold them as they are (only 7, 8, 10 and 13 act), and the
 // terminal is sent their glyphs and nothing of them as control.

@@ -5,11 +5,11 @@
 // back as text.
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,31 +27,9 @@
 #include "platform/headless.h"
 #include "platform/video_memory.h"
 #include "tests/support/forwarding_backend.h"
+#include "tests/support/temp_directory.h"
 
 namespace app::testing {
-
-// A fresh directory that the test runs in; the previous working directory
-// comes back afterwards and the directory goes.
-class TempDirectory {
-public:
-    TempDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talquire-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        std::filesystem::current_path(path_);
-    }
-    ~TempDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::string path_;
-};
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -155,7 +133,10 @@ protected:
         if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
     }
 
-    TempDirectory directory_;
+    // A fresh directory that the test runs in; the previous working
+    // directory comes back afterwards and the directory goes.
+    testing_support::TempDirectory directory_;
+    testing_support::WorkingDirectory workingDirectory_{directory_.Path()};
     platform::HeadlessBackend pc_;
 };
 

@@ -206,19 +206,21 @@ TEST_F(ViewerLoopTest, F1ShowsHelpAndTheEntryComesBack) {
     EXPECT_EQ(ShownStatus(), "Status 2");
 }
 
-// Other nodes change the data file while the viewer shows it. The viewer
-// keeps the file it opened and the count it took then, and reads the shown
-// record afresh at every key.
+// Other nodes change the data file while the viewer shows it: in place, or
+// by putting a new file in its place with rename, as talquire-dat build
+// does. Each key sees the file as it is then.
 class ChangingFileTest : public ViewerLoopTest {
 protected:
-    // Runs on the NSW file, doing change once the first entry is shown.
+    // Runs on the NSW file, doing change while the viewer waits for the
+    // key of number `at` (1 is the first key after the menu).
     std::vector<std::string> RunChanging(const std::function<void()>& change,
-                                         const std::vector<platform::PcKey>& keys, testing::ProgramEnd& end) {
+                                         const std::vector<platform::PcKey>& keys, testing::ProgramEnd& end,
+                                         int at = 1) {
         std::vector<std::string> shown;
         testing::WatchingBackend watcher(pc_, [&](int wait) {
             if (wait < 1) return;
             shown.push_back(ShownStatus());
-            if (wait == 1) change();
+            if (wait == at) change();
         });
         pc_.Key(Enter);
         for (const platform::PcKey& key : keys) pc_.Script(key);
@@ -227,43 +229,84 @@ protected:
     }
 };
 
-TEST_F(ChangingFileTest, TruncatedFileEndsWithRunTimeError100AtTheNextRead) {
-    for (const std::size_t keep : {std::size_t{0}, BbsRecordSize + 70}) {
+void ReplaceByRename(const std::vector<std::string>& statuses) {
+    std::string bytes;
+    for (const std::string& status : statuses) {
+        BbsRecord entry = testing::SampleRecord(1);
+        SetFieldText(entry, BbsField::Status, status);
+        bytes += testing::Bytes(entry);
+    }
+    testing::WriteFile("nsw-bbs.new", bytes);
+    ASSERT_EQ(std::rename("nsw-bbs.new", "nsw-bbs.dat"), 0);
+}
+
+TEST_F(ChangingFileTest, FileReplacedByRenameIsShownAtTheNextKey) {
+    WriteSampleFile("nsw-bbs.dat", 2);
+    testing::ProgramEnd end;
+    const auto shown = RunChanging([] { ReplaceByRename({"New 1", "New 2", "New 3"}); },
+                                   {Extended(PgDn), Extended(PgDn), Extended(End), Extended(PgDn)}, end, 2);
+    EXPECT_FALSE(end.terminated);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 2", "New 3", "New 3", "New 1"}));
+    EXPECT_EQ(Counter(), "BBS 01 of 03\xC4\xC4\xC4");
+}
+
+TEST_F(ChangingFileTest, AnEntryPastTheNewCountShowsTheLastOne) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    testing::ProgramEnd end;
+    const auto shown =
+        RunChanging([] { ReplaceByRename({"Only"}); }, {Extended(End), Extended(F4), Extended(PgUp)}, end, 2);
+    EXPECT_FALSE(end.terminated);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 3", "Only", "Only"}));
+    EXPECT_EQ(Counter(), "BBS 01 of 01\xC4\xC4\xC4");
+}
+
+TEST_F(ChangingFileTest, FileCutInPlaceIsCountedAgain) {
+    struct Case {
+        std::size_t keep;
+        std::vector<std::string> shown;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {BbsRecordSize, {"Status 1", "Status 1", "Status 1"}, "BBS 01 of 01\xC4\xC4\xC4"},
+        {2 * BbsRecordSize + 70, {"Status 1", "Status 2", "Status 1"}, "BBS 01 of 02\xC4\xC4\xC4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
         WriteSampleFile("nsw-bbs.dat", 3);
         testing::ProgramEnd end;
-        const auto shown = RunChanging([&] { ASSERT_EQ(::truncate("nsw-bbs.dat", static_cast<off_t>(keep)), 0); },
-                                       {Extended(PgDn)}, end);
-        EXPECT_TRUE(end.terminated) << keep;
-        EXPECT_EQ(end.exitCode, 100) << keep;
-        EXPECT_TRUE(ScreenHolds("Runtime error 100 at 0001:0002.")) << keep;
-        // Even with the first record left, the second is the read that fails.
-        EXPECT_EQ(shown, std::vector<std::string>{"Status 1"}) << keep;
+        const auto shown = RunChanging([&] { ASSERT_EQ(::truncate("nsw-bbs.dat", static_cast<off_t>(c.keep)), 0); },
+                                       {Extended(End), Extended(PgDn)}, end);
+        EXPECT_FALSE(end.terminated);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Counter(), c.counter);
         if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
         ResetViewerStateForTest();
         platform::ResetEmulatedPc();
     }
 }
 
-TEST_F(ChangingFileTest, FileReplacedByRenameIsShownUntilF2OpensTheNewOne) {
-    WriteSampleFile("nsw-bbs.dat", 2);
+TEST_F(ChangingFileTest, FileEmptiedInPlaceEndsWithTheSizeError) {
+    WriteSampleFile("nsw-bbs.dat", 3);
     testing::ProgramEnd end;
-    const auto shown = RunChanging(
-        [] {
-            BbsRecord replacement = testing::SampleRecord(1);
-            SetFieldText(replacement, BbsField::Status, "Replacement");
-            testing::WriteFile("nsw-bbs.new", testing::Bytes(replacement));
-            ASSERT_EQ(std::rename("nsw-bbs.new", "nsw-bbs.dat"), 0);
-        },
-        {Extended(PgDn), Extended(PgDn), Extended(F2), Plain(Enter)}, end);
-    // The old file's second entry, its first again, the menu over it, then the new file.
-    ASSERT_EQ(shown.size(), 5u);
-    EXPECT_EQ(shown[1], "Status 2");
-    EXPECT_EQ(shown[2], "Status 1");
-    EXPECT_EQ(shown[4], "Replacement");
+    RunChanging([] { ASSERT_EQ(::truncate("nsw-bbs.dat", 0), 0); }, {Extended(PgDn)}, end);
+    EXPECT_TRUE(end.terminated);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_TRUE(ScreenHolds("Error: Input File is incorrect size ..."));
+}
+
+TEST_F(ChangingFileTest, FileThatShrankDuringADialogIsCountedAgainAfterIt) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    testing::ProgramEnd end;
+    // The help window is open while the file loses its last two entries.
+    const auto shown = RunChanging([] { ASSERT_EQ(::truncate("nsw-bbs.dat", BbsRecordSize), 0); },
+                                   {Extended(End), Extended(F1), Plain(Esc)}, end, 3);
+    EXPECT_FALSE(end.terminated);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.back(), "Status 1");
     EXPECT_EQ(Counter(), "BBS 01 of 01\xC4\xC4\xC4");
 }
 
-TEST_F(ChangingFileTest, GrownFileIsReadUpToTheCountTakenAtOpen) {
+TEST_F(ChangingFileTest, GrownFileShowsItsNewEntries) {
     WriteSampleFile("nsw-bbs.dat", 2);
     testing::ProgramEnd end;
     const auto shown = RunChanging(
@@ -273,8 +316,8 @@ TEST_F(ChangingFileTest, GrownFileIsReadUpToTheCountTakenAtOpen) {
         },
         {Extended(End), Extended(PgDn), Extended(PgUp)}, end);
     EXPECT_FALSE(end.terminated);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 2", "Status 1", "Status 2"}));
-    EXPECT_EQ(Counter(), "BBS 02 of 02\xC4\xC4\xC4");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 5", "Status 1", "Status 5"}));
+    EXPECT_EQ(Counter(), "BBS 05 of 05\xC4\xC4\xC4");
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +25,9 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/video_memory.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/forwarding_backend.h"
+#include "tests/support/temp_directory.h"
 
 namespace fs = std::filesystem;
 using platform::CountedString;
@@ -67,9 +69,7 @@ public:
 class HostCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> serial{0};
-        root = fs::canonical(fs::temp_directory_path()) /
-               ("talquire_host_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
+        root = tree.Path();
         run = root / "run";
         bbs = root / "bbs";
         fs::create_directories(run);
@@ -88,7 +88,6 @@ protected:
 
     void TearDown() override {
         fs::current_path(savedCwd);
-        fs::remove_all(root);
         platform::SetDosSeamForTest({});
         platform::FileOpenMode = 2;
     }
@@ -119,6 +118,7 @@ protected:
     }
 
     platform::HeadlessBackend pc;
+    testing_support::TempDirectory tree;
     fs::path root, run, bbs, savedCwd;
     std::int64_t freeSpace = 100'000'000;
     std::map<std::string, std::string> environment;
@@ -229,6 +229,59 @@ TEST_F(HostCheck, SystemPathComesFromEzyOrTheCurrentDirectory) {
     }
 }
 
+TEST_F(HostCheck, ACaseTwinOfTheCurrentDirectoryIsNotTakenForIt) {
+    // Started in W/data without EZY, beside an empty W/DATA: the upper-cased
+    // current directory is W/DATA spelled exactly, yet it means W/data.
+    const fs::path data = root / "W" / "data";
+    fs::create_directories(data);
+    fs::create_directories(root / "W" / "DATA");
+    WriteFile(data / "CONFIG.EZY", 6144);
+    WriteFile(data / "CONSTANT.EZY", 1609);
+    fs::current_path(data);
+    EXPECT_EQ(Check(), Passed) << pc.Lines();
+    EXPECT_EQ(host::SystemPath, DosName(data) + "\\");
+}
+
+TEST_F(HostCheck, PathsLongerThanDosAllowsAreRefusedByName) {
+    // Real directories, so that a cut path would name something else.
+    const fs::path deep = bbs / std::string(100, 'd') / std::string(100, 'e') / std::string(60, 'f');
+    const fs::path edge = bbs / std::string(100, 'd') / std::string(100, 'e');
+    fs::path fits = bbs;
+    while (DosName(fits).size() + 1 + 12 < 256) fits /= "g";  // its CONSTANT.EZY just over 255
+    for (const fs::path& dir : {deep, edge, fits}) {
+        fs::create_directories(dir);
+        WriteFile(dir / "CONFIG.EZY", 6144);
+        WriteFile(dir / "CONSTANT.EZY", 1609);
+    }
+    const std::string limit = "\xFE Path longer than 255 characters: ";
+    struct Case {
+        const char* what;
+        std::optional<std::string> ezy;
+        fs::path cwd;
+        std::string named;
+    };
+    const Case cases[] = {
+        // No room is left for the backslash.
+        {"EZY", DosName(deep), run, DosName(deep)},
+        {"the current directory", std::nullopt, deep, DosName(deep)},
+        {"CONSTANT.EZY in EZY", DosName(fits), run, DosName(fits) + "\\CONSTANT.EZY"},
+    };
+    ASSERT_GT(DosName(deep).size(), 255u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ezy) environment["EZY"] = *c.ezy; else environment.erase("EZY");
+        fs::current_path(c.cwd);
+        const std::size_t before = pc.Lines().size();
+        EXPECT_EQ(Check(), 1);
+        EXPECT_EQ(pc.Lines().substr(before), limit + c.named + "\r\n");
+    }
+    // Up to the limit a long path works.
+    environment["EZY"] = DosName(edge);
+    fs::current_path(run);
+    ASSERT_LE(DosName(edge).size() + 1 + 12, 255u);
+    EXPECT_EQ(Check(), Passed);
+}
+
 TEST_F(HostCheck, NodeNumberFromTaskAndTheNOption) {
     Install();
     struct Case {
@@ -333,38 +386,52 @@ TEST_F(HostCheck, ShortHostFilesEndWithRunTimeError100) {
 
 TEST_F(HostCheck, HostFileLockedByAnotherNodeIsWaitedFor) {
     Install();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = open((bbs / "CONSTANT.EZY").c_str(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (fd < 0 || fcntl(fd, F_SETLK, &whole) != 0) _exit(2);
-        if (write(ready[1], "L", 1) != 1) _exit(3);
-        usleep(1'200'000);
-        _exit(0);  // the lock goes with the process
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the child could not lock the file";
-    close(ready[0]);
+    // Programs on Linux lock a whole file either way: a record lock over all
+    // of it, or flock().
+    struct Case {
+        const char* file;
+        bool withFlock;
+    };
+    const Case cases[] = {{"CONSTANT.EZY", false}, {"CONFIG.EZY", true}};
+    std::size_t sleepsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.withFlock ? ", flock" : ", fcntl"));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = open((bbs / c.file).c_str(), O_RDWR);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            if (fd < 0) _exit(2);
+            if (c.withFlock ? flock(fd, LOCK_EX | LOCK_NB) != 0 : fcntl(fd, F_SETLK, &whole) != 0) _exit(2);
+            if (write(ready[1], "L", 1) != 1) _exit(3);
+            usleep(1'200'000);
+            _exit(0);  // the lock goes with the process
+        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the child could not lock the file";
+        close(ready[0]);
 
-    int code;
-    {
-        SleepingBackend sleeping(pc);
-        code = Check();
+        int code;
+        {
+            SleepingBackend sleeping(pc);
+            code = Check();
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(code, Passed) << pc.Lines();
+        EXPECT_EQ(pc.Lines(), "");
+        const std::vector<int> all = pc.Sleeps();
+        const std::vector<int> sleeps(all.begin() + static_cast<std::ptrdiff_t>(sleepsBefore), all.end());
+        sleepsBefore = all.size();
+        EXPECT_GE(sleeps.size(), 2u);
+        EXPECT_LT(sleeps.size(), static_cast<std::size_t>(host::HostFileRetryLimit)) << "opened before giving up";
+        EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](int ms) { return ms == 500; }));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(code, Passed) << pc.Lines();
-    EXPECT_EQ(pc.Lines(), "");
-    const std::vector<int> sleeps = pc.Sleeps();
-    EXPECT_GE(sleeps.size(), 2u);
-    EXPECT_LT(sleeps.size(), static_cast<std::size_t>(host::HostFileRetryLimit)) << "opened before giving up";
-    EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](int ms) { return ms == 500; }));
 }
 
 TEST_F(HostCheck, DirectoryBearingAHostFileNameIsRefusedAfterTheRetryLimit) {
@@ -426,14 +493,14 @@ TEST_F(HostCheck, FileExistsCountsDirectoriesAndKeepsTheSearchError) {
     fs::create_directory(run / "SUB");
     WriteFile(run / "FILE.DAT", 1);
     EXPECT_TRUE(host::FileExists("SUB"));
-    EXPECT_EQ(host::FileExistsError, 0);
+    EXPECT_EQ(host::FileExistsError, platform::DosError::Ok);
     EXPECT_TRUE(host::FileExists("file.dat"));
     EXPECT_FALSE(host::FileExists("MISSING.DAT"));
-    EXPECT_TRUE(host::FileExistsError == platform::DosFileNotFound ||
-                host::FileExistsError == platform::DosNoMoreFiles)
+    EXPECT_TRUE(host::FileExistsError == platform::DosError::FileNotFound ||
+                host::FileExistsError == platform::DosError::NoMoreFiles)
         << host::FileExistsError;
     EXPECT_FALSE(host::FileExists("NOWHERE\\FILE.DAT"));
-    EXPECT_EQ(host::FileExistsError, platform::DosPathNotFound);
+    EXPECT_EQ(host::FileExistsError, platform::DosError::PathNotFound);
 }
 
 }  // namespace

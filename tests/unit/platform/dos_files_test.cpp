@@ -1,16 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_directory.h"
 
 using testing_support::DosName;
@@ -36,12 +40,12 @@ int InChild(const std::function<int()>& body) {
     return WEXITSTATUS(status);
 }
 
-std::uint16_t TryOpen(const std::string& name, std::uint8_t mode) {
+platform::DosError TryOpen(const std::string& name, std::uint8_t mode) {
     platform::FileOpenMode = mode;
     platform::RecordFile file;
     platform::AssignFile(file, name);
-    const std::uint16_t result = platform::TryOpenRecordFile(file, RecordSize);
-    EXPECT_EQ(platform::RecordFileIsOpen(file), result == platform::DosOk) << name;
+    const platform::DosError result = platform::TryOpenRecordFile(file, RecordSize);
+    EXPECT_EQ(platform::RecordFileIsOpen(file), result == platform::DosError::Ok) << name;
     if (platform::RecordFileIsOpen(file)) platform::CloseRecordFile(file);
     return result;
 }
@@ -78,27 +82,27 @@ TEST_F(DosFiles, OpenGivesTheDosResult) {
     struct Case {
         const char* name;
         std::uint8_t mode;
-        std::uint16_t result;
+        platform::DosError result;
     };
     const Case cases[] = {
-        {"WA-BBS.DAT", 0x42, platform::DosOk},
-        {"wa-bbs.dat", 0x40, platform::DosOk},
-        {"sa-bbs.dat", 0x42, platform::DosFileNotFound},
-        {"nowhere\\sa-bbs.dat", 0x40, platform::DosPathNotFound},
-        {"D:WA-BBS.DAT", 0x40, platform::DosPathNotFound},
-        {"nsw-bbs.dat", 0x40, platform::DosAccessDenied},  // a directory
-        {"nsw-bbs.dat", 0x42, platform::DosAccessDenied},
+        {"WA-BBS.DAT", 0x42, platform::DosError::Ok},
+        {"wa-bbs.dat", 0x40, platform::DosError::Ok},
+        {"sa-bbs.dat", 0x42, platform::DosError::FileNotFound},
+        {"nowhere\\sa-bbs.dat", 0x40, platform::DosError::PathNotFound},
+        {"D:WA-BBS.DAT", 0x40, platform::DosError::PathNotFound},
+        {"nsw-bbs.dat", 0x40, platform::DosError::AccessDenied},  // a directory
+        {"nsw-bbs.dat", 0x42, platform::DosError::AccessDenied},
         // Not a file at all: a FIFO would block the open until some writer
         // came along, and a device is not a file of records.
-        {"qld-bbs.dat", 0x40, platform::DosAccessDenied},
-        {"qld-bbs.dat", 0x42, platform::DosAccessDenied},
-        {"C:\\DEV\\NULL", 0x40, platform::DosAccessDenied},
+        {"qld-bbs.dat", 0x40, platform::DosError::AccessDenied},
+        {"qld-bbs.dat", 0x42, platform::DosError::AccessDenied},
+        {"C:\\DEV\\NULL", 0x40, platform::DosError::AccessDenied},
         // No write bit is DOS's read-only attribute, refused even to root.
-        {"locked.dat", 0x42, platform::DosAccessDenied},
-        {"locked.dat", 0x41, platform::DosAccessDenied},
-        {"locked.dat", 0x40, platform::DosOk},
-        {"locked.dat", 2, platform::DosAccessDenied},
-        {"wa-bbs.dat", 0x43, platform::DosInvalidAccess},
+        {"locked.dat", 0x42, platform::DosError::AccessDenied},
+        {"locked.dat", 0x41, platform::DosError::AccessDenied},
+        {"locked.dat", 0x40, platform::DosError::Ok},
+        {"locked.dat", 2, platform::DosError::AccessDenied},
+        {"wa-bbs.dat", 0x43, platform::DosError::InvalidAccess},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TryOpen(c.name, c.mode), c.result) << c.name << " mode " << int(c.mode);
@@ -118,10 +122,10 @@ TEST_F(DosFiles, RefusalsAsAnUnprivilegedUser) {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
         // Each result in its own bit so the parent sees which one went wrong.
         int wrong = 0;
-        if (TryOpen(dir + "SECRET.DAT", 0x40) != platform::DosAccessDenied) wrong |= 1;
-        if (TryOpen(dir + "SHARED.DAT", 0x40) != platform::DosOk) wrong |= 2;
-        if (TryOpen(dir + "SHARED.DAT", 0x42) != platform::DosAccessDenied) wrong |= 4;
-        if (TryOpen(dir + "LOCKED.DAT", 0x42) != platform::DosAccessDenied) wrong |= 8;
+        if (TryOpen(dir + "SECRET.DAT", 0x40) != platform::DosError::AccessDenied) wrong |= 1;
+        if (TryOpen(dir + "SHARED.DAT", 0x40) != platform::DosError::Ok) wrong |= 2;
+        if (TryOpen(dir + "SHARED.DAT", 0x42) != platform::DosError::AccessDenied) wrong |= 4;
+        if (TryOpen(dir + "LOCKED.DAT", 0x42) != platform::DosError::AccessDenied) wrong |= 8;
         return wrong;
     });
     if (status == 99) GTEST_SKIP() << "cannot become an unprivileged user here";
@@ -194,6 +198,42 @@ TEST_F(DosFiles, ShortReadsEndWithError100) {
     EXPECT_NE(pc.Lines().find("Runtime error 100 at 0001:0002."), std::string::npos) << pc.Lines();
 }
 
+TEST_F(DosFiles, ChangedFileIsOneReplacedOrOfAnotherSize) {
+    WorkingDirectory here(tmp.Path() + "/bbs");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+    };
+    const auto replace = [](const std::string& bytes) {
+        std::ofstream("wa-bbs.new", std::ios::binary) << bytes;
+        ASSERT_EQ(std::rename("wa-bbs.new", "wa-bbs.dat"), 0);
+    };
+    const Case cases[] = {
+        {"left alone", [] {}, false},
+        {"rewritten in place, same size", [] { std::ofstream("wa-bbs.dat", std::ios::binary) << Records(2, 70); },
+         false},
+        {"grown in place", [] { std::ofstream("wa-bbs.dat", std::ios::app) << Records(1); }, true},
+        {"truncated in place", [] { ASSERT_EQ(truncate("wa-bbs.dat", RecordSize), 0); }, true},
+        {"replaced by rename", [&] { replace(Records(1)); }, true},
+        {"replaced by rename, same size", [&] { replace(Records(2, 70)); }, true},
+        // Until a file bears the name again, the open one is the file.
+        {"removed", [] { ASSERT_EQ(unlink("wa-bbs.dat"), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp.File("bbs/wa-bbs.dat", Records(2, 70));
+        platform::FileOpenMode = 0x42;
+        platform::RecordFile file;
+        platform::AssignFile(file, "WA-BBS.DAT");
+        platform::OpenRecordFile(file, RecordSize);
+        c.change();
+        EXPECT_EQ(platform::RecordFileChanged(file), c.changed);
+        EXPECT_EQ(platform::RecordFileChanged(file), c.changed) << "asking changes nothing";
+        platform::CloseRecordFile(file);
+    }
+}
+
 TEST_F(DosFiles, ClosedFileRefusesEveryOperation) {
     platform::RecordFile file;
     platform::AssignFile(file, "wa-bbs.dat");
@@ -205,10 +245,14 @@ TEST_F(DosFiles, ClosedFileRefusesEveryOperation) {
     EXPECT_NE(pc.Lines().find("Runtime error 103 at 0001:0005."), std::string::npos) << pc.Lines();
 }
 
+// How the other process locks: a record lock (fcntl, per process or per
+// open file description) or a whole-file flock().
+enum class LockKind { Process, OpenFile, Flock };
+
 // Another process holding a lock on the file until it is told to let go.
 class LockHolder {
 public:
-    LockHolder(const std::string& path, short type, off_t start, off_t length, bool openFileLock) {
+    LockHolder(const std::string& path, short type, off_t start, off_t length, LockKind kind) {
         int ready[2];
         int release[2];
         if (pipe(ready) != 0 || pipe(release) != 0) return;
@@ -222,7 +266,11 @@ public:
             lock.l_whence = SEEK_SET;
             lock.l_start = start;
             lock.l_len = length;
-            const bool locked = handle >= 0 && fcntl(handle, openFileLock ? F_OFD_SETLK : F_SETLK, &lock) == 0;
+            bool locked = false;
+            if (handle >= 0 && kind == LockKind::Flock)
+                locked = flock(handle, (type == F_WRLCK ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+            else if (handle >= 0)
+                locked = fcntl(handle, kind == LockKind::OpenFile ? F_OFD_SETLK : F_SETLK, &lock) == 0;
             const char answer = locked ? 'y' : 'n';
             if (write(ready[1], &answer, 1) != 1) _exit(1);
             char ignored;
@@ -264,24 +312,26 @@ TEST_F(DosFiles, WholeFileWriteLockOfAnotherProcessRefusesTheOpen) {
         short type;
         off_t start;
         off_t length;
-        bool openFileLock;
-        std::uint16_t result;
+        LockKind kind;
+        platform::DosError result;
     };
     const Case cases[] = {
-        {"write lock to the end of any length", F_WRLCK, 0, 0, false, platform::DosAccessDenied},
-        {"write lock, open file description", F_WRLCK, 0, 0, true, platform::DosAccessDenied},
-        {"write lock over the file's size", F_WRLCK, 0, size, false, platform::DosAccessDenied},
-        {"write lock on one record", F_WRLCK, 0, RecordSize, false, platform::DosOk},
-        {"write lock after the start", F_WRLCK, 10, 0, false, platform::DosOk},
-        {"read lock on the whole file", F_RDLCK, 0, 0, false, platform::DosOk},
+        {"write lock to the end of any length", F_WRLCK, 0, 0, LockKind::Process, platform::DosError::AccessDenied},
+        {"write lock, open file description", F_WRLCK, 0, 0, LockKind::OpenFile, platform::DosError::AccessDenied},
+        {"write lock over the file's size", F_WRLCK, 0, size, LockKind::Process, platform::DosError::AccessDenied},
+        {"write lock on one record", F_WRLCK, 0, RecordSize, LockKind::Process, platform::DosError::Ok},
+        {"write lock after the start", F_WRLCK, 10, 0, LockKind::Process, platform::DosError::Ok},
+        {"read lock on the whole file", F_RDLCK, 0, 0, LockKind::Process, platform::DosError::Ok},
+        {"exclusive flock", F_WRLCK, 0, 0, LockKind::Flock, platform::DosError::AccessDenied},
+        {"shared flock", F_RDLCK, 0, 0, LockKind::Flock, platform::DosError::Ok},
     };
     for (const Case& c : cases) {
-        LockHolder holder(path, c.type, c.start, c.length, c.openFileLock);
+        LockHolder holder(path, c.type, c.start, c.length, c.kind);
         ASSERT_TRUE(holder.Locked()) << c.what;
         EXPECT_EQ(TryOpen(name, 0x40), c.result) << c.what;
         EXPECT_EQ(TryOpen(name, 0x42), c.result) << c.what;
         holder.Release();
-        EXPECT_EQ(TryOpen(name, 0x40), platform::DosOk) << c.what << ", released";
+        EXPECT_EQ(TryOpen(name, 0x40), platform::DosError::Ok) << c.what << ", released";
     }
 }
 
@@ -296,7 +346,9 @@ TEST_F(DosFiles, DenyNoneOpenLeavesTheFileFreeToLock) {
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        return handle >= 0 && fcntl(handle, F_SETLK, &lock) == 0 ? 0 : 1;
+        if (handle < 0 || fcntl(handle, F_SETLK, &lock) != 0) return 1;
+        // The open looked for another's flock() and kept none of its own.
+        return flock(handle, LOCK_EX | LOCK_NB) == 0 ? 0 : 2;
     });
     EXPECT_EQ(status, 0);
     platform::CloseRecordFile(file);

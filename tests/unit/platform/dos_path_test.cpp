@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_directory.h"
 
 using testing_support::DosName;
@@ -77,7 +78,7 @@ TEST(DosCurrentDirectory, IsTheWorkingDirectoryInDosForm) {
 
     // The upper-cased form leads back to the same directory.
     std::string linuxPath;
-    ASSERT_EQ(platform::ResolveDosName(current, linuxPath), platform::DosOk);
+    ASSERT_EQ(platform::ResolveDosName(current, linuxPath), platform::DosError::Ok);
     EXPECT_TRUE(std::filesystem::equivalent(linuxPath, mixed));
     EXPECT_EQ(platform::FullPath(""), current + "\\");
 }
@@ -112,24 +113,24 @@ protected:
 
 struct ResolveCase {
     const char* name;       // relative to the fixture; "@" stands for its DOS name
-    std::uint16_t code;
+    platform::DosError code;
     const char* linuxPath;  // relative to the fixture when resolved
 };
 
 const ResolveCase ResolveCases[] = {
-    {"@\\SRV\\BBS\\CONSTANT.EZY", platform::DosOk, "/Srv/BBS/constant.ezy"},
-    {"@/srv/bbs/Constant.Ezy", platform::DosOk, "/Srv/BBS/constant.ezy"},
+    {"@\\SRV\\BBS\\CONSTANT.EZY", platform::DosError::Ok, "/Srv/BBS/constant.ezy"},
+    {"@/srv/bbs/Constant.Ezy", platform::DosError::Ok, "/Srv/BBS/constant.ezy"},
     // The exact spelling wins; otherwise the first match in byte order.
-    {"@\\Srv\\BBS\\config.ezy", platform::DosOk, "/Srv/BBS/config.ezy"},
-    {"@\\Srv\\BBS\\Config.ezy", platform::DosOk, "/Srv/BBS/Config.ezy"},
-    {"@\\Srv\\BBS\\CONFIG.ezy", platform::DosOk, "/Srv/BBS/CONFIG.EZY"},
-    {"@\\srv\\bbs\\data\\", platform::DosOk, "/Srv/BBS/Data/"},
-    {"@\\SRV\\.\\BBS\\..\\BBS\\CONSTANT.EZY", platform::DosOk, "/Srv/./BBS/../BBS/constant.ezy"},
-    {"@\\SRV\\BBS\\MISSING.EZY", platform::DosFileNotFound, nullptr},
-    {"@\\SRV\\NOSUCH\\CONSTANT.EZY", platform::DosPathNotFound, nullptr},
-    {"@\\SRV\\NOTADIR\\X", platform::DosPathNotFound, nullptr},
-    {"@\\SRV\\BBS\\CONSTANT.EZY\\", platform::DosPathNotFound, nullptr},
-    {"@\\SRV\\NOSUCH\\", platform::DosPathNotFound, nullptr},
+    {"@\\Srv\\BBS\\config.ezy", platform::DosError::Ok, "/Srv/BBS/config.ezy"},
+    {"@\\Srv\\BBS\\Config.ezy", platform::DosError::Ok, "/Srv/BBS/Config.ezy"},
+    {"@\\Srv\\BBS\\CONFIG.ezy", platform::DosError::Ok, "/Srv/BBS/CONFIG.EZY"},
+    {"@\\srv\\bbs\\data\\", platform::DosError::Ok, "/Srv/BBS/Data/"},
+    {"@\\SRV\\.\\BBS\\..\\BBS\\CONSTANT.EZY", platform::DosError::Ok, "/Srv/./BBS/../BBS/constant.ezy"},
+    {"@\\SRV\\BBS\\MISSING.EZY", platform::DosError::FileNotFound, nullptr},
+    {"@\\SRV\\NOSUCH\\CONSTANT.EZY", platform::DosError::PathNotFound, nullptr},
+    {"@\\SRV\\NOTADIR\\X", platform::DosError::PathNotFound, nullptr},
+    {"@\\SRV\\BBS\\CONSTANT.EZY\\", platform::DosError::PathNotFound, nullptr},
+    {"@\\SRV\\NOSUCH\\", platform::DosError::PathNotFound, nullptr},
 };
 
 TEST_F(DosResolve, MatchesComponentsWithoutRegardToCase) {
@@ -148,15 +149,15 @@ TEST_F(DosResolve, MatchesComponentsWithoutRegardToCase) {
 TEST_F(DosResolve, RelativeNamesStartInTheWorkingDirectory) {
     WorkingDirectory here(tmp.Path() + "/Srv");
     const ResolveCase cases[] = {
-        {"bbs\\constant.EZY", platform::DosOk, "BBS/constant.ezy"},
-        {"C:BBS\\DATA", platform::DosOk, "BBS/Data"},
-        {"..\\SRV\\NOTADIR", platform::DosOk, "../Srv/notadir"},
-        {"C:", platform::DosOk, "."},
-        {"NOTADIR\\", platform::DosPathNotFound, nullptr},
-        {"nothing", platform::DosFileNotFound, nullptr},
-        {"", platform::DosFileNotFound, nullptr},
-        {"D:BBS\\CONSTANT.EZY", platform::DosPathNotFound, nullptr},
-        {"a:\\", platform::DosPathNotFound, nullptr},
+        {"bbs\\constant.EZY", platform::DosError::Ok, "BBS/constant.ezy"},
+        {"C:BBS\\DATA", platform::DosError::Ok, "BBS/Data"},
+        {"..\\SRV\\NOTADIR", platform::DosError::Ok, "../Srv/notadir"},
+        {"C:", platform::DosError::Ok, "."},
+        {"NOTADIR\\", platform::DosError::PathNotFound, nullptr},
+        {"nothing", platform::DosError::FileNotFound, nullptr},
+        {"", platform::DosError::FileNotFound, nullptr},
+        {"D:BBS\\CONSTANT.EZY", platform::DosError::PathNotFound, nullptr},
+        {"a:\\", platform::DosError::PathNotFound, nullptr},
     };
     for (const ResolveCase& c : cases) {
         std::string linuxPath;
@@ -167,9 +168,38 @@ TEST_F(DosResolve, RelativeNamesStartInTheWorkingDirectory) {
     }
 }
 
+TEST_F(DosResolve, NamesOfTheWorkingDirectoryLeadBackToIt) {
+    // Twins differing only in case: the working directory is one of them,
+    // and its upper-case DOS name, spelled exactly, is the other.
+    tmp.File("Twin/data/CONSTANT.EZY", "here");
+    tmp.Directory("Twin/DATA");
+    tmp.Directory("twin/DATA");
+    tmp.File("twin/data/CONSTANT.EZY", "elsewhere");
+    WorkingDirectory here(tmp.Path() + "/Twin/data");
+    const std::string current = platform::CurrentDirectory();
+    const ResolveCase cases[] = {
+        {"\\CONSTANT.EZY", platform::DosError::Ok, "/Twin/data/CONSTANT.EZY"},
+        {"\\", platform::DosError::Ok, "/Twin/data/"},
+        {"", platform::DosError::Ok, "/Twin/data"},
+        // Past the working directory's own path the exact spelling wins again.
+        {"\\..\\DATA\\", platform::DosError::Ok, "/Twin/data/../DATA/"},
+    };
+    for (const ResolveCase& c : cases) {
+        const std::string name = current + c.name;
+        std::string linuxPath;
+        EXPECT_EQ(platform::ResolveDosName(name, linuxPath), c.code) << name;
+        EXPECT_EQ(linuxPath, tmp.Path() + c.linuxPath) << name;
+    }
+    // DOS has one spelling of a name: every spelling of the working
+    // directory's is the working directory.
+    std::string linuxPath;
+    ASSERT_EQ(platform::ResolveDosName(DosName(tmp.Path()) + "\\twin\\data\\", linuxPath), platform::DosError::Ok);
+    EXPECT_EQ(linuxPath, tmp.Path() + "/Twin/data/");
+}
+
 TEST_F(DosResolve, AbsoluteRootAndNamesBeyondDosLength) {
     std::string linuxPath;
-    ASSERT_EQ(platform::ResolveDosName("C:\\", linuxPath), platform::DosOk);
+    ASSERT_EQ(platform::ResolveDosName("C:\\", linuxPath), platform::DosError::Ok);
     EXPECT_EQ(linuxPath, "/");
 
     // Deeper than DOS's 79 characters: still reachable.
@@ -177,14 +207,14 @@ TEST_F(DosResolve, AbsoluteRootAndNamesBeyondDosLength) {
     tmp.File(deep, "x");
     const std::string name = DosName(tmp.Path() + "/" + deep);
     ASSERT_GT(name.size(), 79u);
-    ASSERT_EQ(platform::ResolveDosName(name, linuxPath), platform::DosOk);
+    ASSERT_EQ(platform::ResolveDosName(name, linuxPath), platform::DosError::Ok);
     EXPECT_EQ(linuxPath, tmp.Path() + "/" + deep);
 }
 
 TEST_F(DosResolve, EmbeddedNulNamesNothing) {
     std::string linuxPath;
     const std::string name = DosName(tmp.Path()) + std::string("\\SRV\\BBS\0junk", 13);
-    EXPECT_EQ(platform::ResolveDosName(name, linuxPath), platform::DosFileNotFound);
+    EXPECT_EQ(platform::ResolveDosName(name, linuxPath), platform::DosError::FileNotFound);
 }
 
 }  // namespace

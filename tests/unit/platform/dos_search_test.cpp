@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_wildcard.h"
+#include "tests/support/dos_error_print.h"
 #include "tests/support/temp_directory.h"
 
 using testing_support::DosName;
@@ -60,28 +61,28 @@ TEST(DosFindFirst, LeavesTheDosErrorOfTheSearch) {
     struct Case {
         std::string name;
         std::uint8_t attributes;
-        std::uint16_t error;
+        platform::DosError error;
     };
     const Case cases[] = {
-        {root + "\\BBS\\CONFIG.EZY", 63, platform::DosOk},
-        {root + "/bbs/config.ezy", 0, platform::DosOk},
-        {root + "\\BBS\\CONFIG.*", 0, platform::DosOk},
-        {root + "\\BBS\\CONFIG.?", 0, platform::DosOk},
-        {root + "\\BBS\\CONFIG.1", 63, platform::DosFileNotFound},
-        {root + "\\BBS\\*.XYZ", 63, platform::DosNoMoreFiles},
+        {root + "\\BBS\\CONFIG.EZY", 63, platform::DosError::Ok},
+        {root + "/bbs/config.ezy", 0, platform::DosError::Ok},
+        {root + "\\BBS\\CONFIG.*", 0, platform::DosError::Ok},
+        {root + "\\BBS\\CONFIG.?", 0, platform::DosError::Ok},
+        {root + "\\BBS\\CONFIG.1", 63, platform::DosError::FileNotFound},
+        {root + "\\BBS\\*.XYZ", 63, platform::DosError::NoMoreFiles},
         // Directories count only with the directory bit.
-        {root + "\\BBS\\DATA", 63, platform::DosOk},
-        {root + "\\BBS\\DATA", 0x10, platform::DosOk},
-        {root + "\\BBS\\DATA", 0x27, platform::DosFileNotFound},
-        {root + "\\BBS\\DAT*", 0x27, platform::DosNoMoreFiles},
-        {root + "\\BBS\\DAT*", 63, platform::DosOk},
-        {root + "\\BBS\\EMPTY\\*.*", 63, platform::DosNoMoreFiles},
-        {root + "\\BBS\\NOSUCH\\CONFIG.EZY", 63, platform::DosPathNotFound},
-        {root + "\\BBS\\NOSUCH\\*.*", 63, platform::DosPathNotFound},
-        {root + "\\BBS\\CONFIG.EZY\\*.*", 63, platform::DosPathNotFound},
-        {root + "\\BBS\\", 63, platform::DosPathNotFound},
-        {"D:\\BBS\\*.*", 63, platform::DosPathNotFound},
-        {"D:CONFIG.EZY", 63, platform::DosPathNotFound},
+        {root + "\\BBS\\DATA", 63, platform::DosError::Ok},
+        {root + "\\BBS\\DATA", 0x10, platform::DosError::Ok},
+        {root + "\\BBS\\DATA", 0x27, platform::DosError::FileNotFound},
+        {root + "\\BBS\\DAT*", 0x27, platform::DosError::NoMoreFiles},
+        {root + "\\BBS\\DAT*", 63, platform::DosError::Ok},
+        {root + "\\BBS\\EMPTY\\*.*", 63, platform::DosError::NoMoreFiles},
+        {root + "\\BBS\\NOSUCH\\CONFIG.EZY", 63, platform::DosError::PathNotFound},
+        {root + "\\BBS\\NOSUCH\\*.*", 63, platform::DosError::PathNotFound},
+        {root + "\\BBS\\CONFIG.EZY\\*.*", 63, platform::DosError::PathNotFound},
+        {root + "\\BBS\\", 63, platform::DosError::PathNotFound},
+        {"D:\\BBS\\*.*", 63, platform::DosError::PathNotFound},
+        {"D:CONFIG.EZY", 63, platform::DosError::PathNotFound},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::FindFirst(c.name, c.attributes), c.error)
@@ -94,14 +95,14 @@ TEST(DosFindFirst, RelativeNamesSearchTheWorkingDirectory) {
     tmp.File("config.ezy", "c");
     tmp.File(std::string(90, 'n') + "/CONSTANT.EZY", "k");
     WorkingDirectory here(tmp.Path());
-    EXPECT_EQ(platform::FindFirst("CONFIG.EZY", 63), platform::DosOk);
-    EXPECT_EQ(platform::FindFirst("C:*.EZY", 63), platform::DosOk);
-    EXPECT_EQ(platform::FindFirst("*.DAT", 63), platform::DosNoMoreFiles);
-    EXPECT_EQ(platform::FindFirst("CONSTANT.EZY", 63), platform::DosFileNotFound);
+    EXPECT_EQ(platform::FindFirst("CONFIG.EZY", 63), platform::DosError::Ok);
+    EXPECT_EQ(platform::FindFirst("C:*.EZY", 63), platform::DosError::Ok);
+    EXPECT_EQ(platform::FindFirst("*.DAT", 63), platform::DosError::NoMoreFiles);
+    EXPECT_EQ(platform::FindFirst("CONSTANT.EZY", 63), platform::DosError::FileNotFound);
     // Past DOS's 79 characters the name still counts to its end.
     const std::string deep = DosName(tmp.Path() + "/" + std::string(90, 'n')) + "\\CONSTANT.EZY";
-    EXPECT_EQ(platform::FindFirst(deep, 63), platform::DosOk);
-    EXPECT_EQ(platform::FindFirst(deep.substr(0, 79), 63), platform::DosFileNotFound);
+    EXPECT_EQ(platform::FindFirst(deep, 63), platform::DosError::Ok);
+    EXPECT_EQ(platform::FindFirst(deep.substr(0, 79), 63), platform::DosError::FileNotFound);
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ public:
     ~DosSeamGuard() { platform::SetDosSeamForTest({}); }
 };
 
-TEST(DosEnvironment, LooksUpTheUpperCaseNameAndCutsTheValue) {
+TEST(DosEnvironment, LooksUpTheUpperCaseNameAndGivesTheWholeValue) {
     std::string askedFor;
     DosSeamGuard seam({nullptr, [&](const std::string& name) -> std::optional<std::string> {
                            askedFor = name;
                            if (name == "EZY") return std::string(300, 'v');
                            return std::nullopt;
                        }});
-    EXPECT_EQ(platform::GetEnv("ezy"), std::string(255, 'v'));
+    EXPECT_EQ(platform::GetEnv("ezy"), std::string(300, 'v')) << "a cut path names another directory";
     EXPECT_EQ(askedFor, "EZY");
     EXPECT_EQ(platform::GetEnv("Task"), "");
     EXPECT_EQ(askedFor, "TASK");

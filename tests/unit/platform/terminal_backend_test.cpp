@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -16,6 +20,162 @@
 #include "platform/video_memory.h"
 
 namespace {
+
+void Put(int column, int row, std::string_view text, std::uint8_t attribute = 0x70) {
+    for (char ch : text) platform::PutCell(column++, row, static_cast<std::uint8_t>(ch), attribute);
+}
+
+// Everything waiting on fd, which is non-blocking.
+std::string Drain(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+// The screen of the tests below as plain lines: an entry's label and its
+// value apart, a popup's frame on rows of its own.
+std::string ExpectedRows(std::string_view newline) {
+    std::string rows;
+    for (int row = 1; row <= platform::ScreenHeight; ++row) {
+        if (row == 4) rows += "     System Name [ Spinifex Data Exchange";
+        if (row == 6) rows += "\u2554\u2550\u2557   Bartholomew";
+        if (row == 7) rows += "\u2551 \u2551";
+        rows += newline;
+    }
+    return rows;
+}
+
+void DrawScreen() {
+    Put(6, 4, "System Name [");
+    Put(20, 4, "Spinifex Data Exchange", 0x30);
+    Put(70, 4, "      ", 0x30);  // blanks at the end of a row are not sent
+    Put(1, 6, "\xC9\xCD\xBB");
+    Put(7, 6, "Bartholomew");
+    Put(1, 7, "\xBA");
+    platform::PutCell(2, 7, 0, 0x07);  // a NUL cell shows as a blank
+    Put(3, 7, "\xBA");
+}
+
+// Colour or the monochrome adapter, from TERM and NO_COLOR.
+TEST(TerminalBackend, TerminalHasColourFollowsTermAndNoColor) {
+    struct Case {
+        const char* term;
+        const char* noColor;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, true},
+        {"screen", nullptr, true},
+        {"linux", nullptr, true},
+        {"rxvt-unicode-256color", nullptr, true},
+        {"xterm", "", true},  // NO_COLOR counts only when it holds something
+        {"xterm", "1", false},
+        {"xterm-256color", "0", false},  // any value at all
+        {"dumb", nullptr, false},
+        {"", nullptr, false},
+        {nullptr, nullptr, false},
+        {"vt100", nullptr, false},
+        {"vt220", nullptr, false},
+        {"xterm-mono", nullptr, false},
+        {"xterm-m", nullptr, false},
+        {"hp2621-m-nl", nullptr, false},
+        {"mono", nullptr, true},  // only the suffixes say monochrome
+        {"xterm-mouse", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::terminal::TerminalHasColour(c.term, c.noColor), c.colour)
+            << "TERM=" << (c.term ? c.term : "(unset)") << " NO_COLOR=" << (c.noColor ? c.noColor : "(unset)");
+    }
+}
+
+// Standard output a pipe: the 25 rows at each frame point whose text
+// changed, and not one escape sequence, before or after the full screen.
+TEST(TerminalBackend, WithoutATerminalEachChangedFrameIsItsRowsAsPlainLines) {
+    platform::HeadlessBackend pc;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    const int in = open("/dev/null", O_RDONLY);
+    unsetenv("TALQUIRE_CHARSET");
+    {
+        platform::terminal::TerminalBackend backend(in, out[1]);
+        backend.LineText("\xFE before the screen\r\n");
+        backend.EnterFullScreen();
+        EXPECT_EQ(Drain(out[0]), "\u25A0 before the screen\n");
+        DrawScreen();
+        backend.Sleep(0);
+        EXPECT_EQ(Drain(out[0]), ExpectedRows("\n"));
+        backend.Sleep(0);
+        EXPECT_EQ(Drain(out[0]), "") << "nothing changed";
+        Put(6, 4, "System Name [", 0x3E);
+        backend.Bell();
+        backend.Sleep(0);
+        EXPECT_EQ(Drain(out[0]), "") << "only colours changed, and a bell is no text";
+        Put(20, 4, "Spinifex Data Exchange!", 0x30);
+        backend.Sleep(0);
+        const std::string next = Drain(out[0]);
+        EXPECT_NE(next.find("\n     System Name [ Spinifex Data Exchange!\n"), std::string::npos) << next;
+        EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 25);
+    }
+    EXPECT_EQ(Drain(out[0]), "") << "the last frame as it was, no restore sequences";
+    close(in);
+    close(out[0]);
+    close(out[1]);
+}
+
+// A pipe whose reader went away, in a program started with SIGPIPE
+// ignored: the program ends as SIGPIPE would have ended it, with 141.
+TEST(TerminalBackend, APipeClosedUnderAnIgnoredSigpipeEndsWith141) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+        platform::HeadlessBackend pc;
+        int out[2];
+        if (pipe(out) != 0) _exit(10);
+        close(out[0]);
+        unsetenv("TALQUIRE_CHARSET");
+        platform::terminal::TerminalBackend backend(open("/dev/null", O_RDONLY), out[1]);
+        backend.EnterFullScreen();
+        DrawScreen();
+        backend.Sleep(0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 141) << status;
+}
+
+// A dumb terminal is one that shows text and nothing else.
+TEST(TerminalBackend, ADumbTerminalGetsPlainLinesAndNoEscapeSequence) {
+    platform::HeadlessBackend pc;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    unsetenv("TALQUIRE_CHARSET");
+    const char* term = std::getenv("TERM");
+    const std::string savedTerm = term ? term : "";
+    setenv("TERM", "dumb", 1);
+    std::string shown;
+    {
+        platform::terminal::TerminalBackend backend(slave, slave);
+        backend.EnterFullScreen();
+        DrawScreen();
+        backend.Sleep(0);
+        backend.Bell();
+        backend.Sleep(0);
+        shown = Drain(master);
+    }
+    shown += Drain(master);
+    if (term) setenv("TERM", savedTerm.c_str(), 1);
+    else unsetenv("TERM");
+    close(master);
+    close(slave);
+    // The terminal's line discipline turns each line end into CR LF.
+    EXPECT_EQ(shown, ExpectedRows("\r\n") + "\a");
+}
 
 // A door link that a BBS handed over non-blocking, with a caller who reads
 // slowly: a frame larger than the socket's buffer must still arrive whole.
@@ -62,6 +222,44 @@ TEST(TerminalBackend, AFrameReachesASlowNonBlockingLinkWhole) {
     const auto lastCell = received.rfind('Z');
     ASSERT_NE(lastCell, std::string::npos) << "the frame was cut short";
     EXPECT_EQ(received.find('Z'), lastCell);
+}
+
+// A record full of byte 7 rings the bell on every cell it writes; the
+// terminal hears one bell for each frame that rang any, before the first
+// full screen as after it.
+TEST(TerminalBackend, AFrameRingsOneBellHoweverManyWereRung) {
+    platform::HeadlessBackend pc;
+    int link[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, link), 0);
+    const auto bellsSent = [&] {
+        std::string received;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = recv(link[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        return std::count(received.begin(), received.end(), '\a');
+    };
+    setenv("TALQUIRE_CHARSET", "cp437", 1);
+    {
+        platform::terminal::TerminalBackend door(link[1], link[0]);
+        for (int i = 0; i < 5; ++i) door.Bell();
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 1) << "in line mode";
+        door.EnterFullScreen();
+        door.Sleep(0);
+        bellsSent();
+        for (int i = 0; i < 1240; ++i) door.Bell();
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 1) << "on the full screen";
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 0) << "a frame that rang none";
+        door.Bell();
+        door.Sleep(0);
+        EXPECT_EQ(bellsSent(), 1) << "the next frame's own bell";
+    }
+    unsetenv("TALQUIRE_CHARSET");
+    close(link[0]);
+    close(link[1]);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(Terminate, RunErrorWritesItsLineAtTheCursorAndExitsWithTheCode) {
     HeadlessBackend pc;
     PlaceCursorOnScreen(1, 4);
     try {
-        RunError(100, RunErrorSite::FileRead);
+        RunError(DosError::DiskReadError, RunErrorSite::FileRead);
         FAIL() << "RunError returned";
     } catch (const TerminateCalled& end) {
         EXPECT_EQ(end.code, 100);
@@ -93,7 +93,7 @@ TEST(Terminate, RunErrorWritesItsLineAtTheCursorAndExitsWithTheCode) {
     for (int c = 1; c <= 34; ++c) row += static_cast<char>(CellChar(c, 4));
     EXPECT_EQ(row, "Runtime error 100 at 0001:0002.   ");
     EXPECT_EQ(CursorScreenRow(), 5);
-    EXPECT_STREQ(RunErrorText(2, RunErrorSite::FileOpen), "Runtime error 002 at 0001:0001.");
+    EXPECT_STREQ(RunErrorText(DosError::FileNotFound, RunErrorSite::FileOpen), "Runtime error 002 at 0001:0001.");
 }
 
 }  // namespace

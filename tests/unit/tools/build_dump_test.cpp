@@ -200,3 +200,62 @@ TEST_F(ScratchDir, DumpReadsWholeRecordsAndNotesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Csv, EmptyLinesAreNoRowsButALineOfCommasIs) {
+    const auto table = tools::ParseCsv("a,b\n\n,\r\n\r\n\"\",x\n\n");
+    ASSERT_EQ(table.error, "");
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[1].fields, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(table.rows[1].line, 3u);
+    EXPECT_EQ(table.rows[2].fields, (std::vector<std::string>{"", "x"}));
+    EXPECT_EQ(table.rows[2].line, 5u);
+}
+
+TEST_F(ScratchDir, ABlankLastLineBuildsAndLaterFaultsKeepTheirLineNumbers) {
+    const auto input = Put("in.csv", Header() + Row(Plain()) + "\n" + Row(Plain()) + "\n\n");
+    const auto run = Tool({"build", input.string(), "-o", (dir / "out.dat").string()});
+    EXPECT_EQ(run.code, tools::ExitOk) << run.err;
+    EXPECT_EQ(Slurp(dir / "out.dat").size(), 2 * app::BbsRecordSize);
+
+    const auto faulty = Put("faulty.csv", Header() + "\n" + Row(With(app::BbsField::MultiLine, "1234")));
+    EXPECT_NE(Tool({"build", faulty.string(), "-o", (dir / "x.dat").string()}).err.find("line 3 (entry 1), MultiLine"),
+              std::string::npos);
+}
+
+TEST_F(ScratchDir, BuildRefusesAFileWithoutEntriesAndWarnsOfTheViewersLimits) {
+    const auto output = Put("out.dat", "old");
+    const auto headerOnly = Put("header.csv", Header() + "\n");
+    const auto empty = Tool({"build", headerOnly.string(), "-o", output.string()});
+    EXPECT_EQ(empty.code, tools::ExitFaults);
+    EXPECT_NE(empty.err.find("no entries; the viewer refuses a file without one"), std::string::npos) << empty.err;
+    EXPECT_EQ(Slurp(output), "old");
+
+    struct Case {
+        std::size_t rows;
+        bool pickListWarning;
+        bool viewerWarning;
+    };
+    for (const Case& c : {Case{255, false, false}, Case{256, true, false}, Case{32768, true, true}}) {
+        std::string csv = Header();
+        const std::string row = Row(Plain());
+        csv.reserve(csv.size() + c.rows * row.size());
+        for (std::size_t r = 0; r < c.rows; ++r) csv += row;
+        const auto input = Put("many.csv", csv);
+        const auto run = Tool({"build", input.string(), "-o", output.string()});
+        EXPECT_EQ(run.code, tools::ExitOk) << run.err;
+        EXPECT_EQ(run.err.find("pick list (F3) names only the first 255") != std::string::npos, c.pickListWarning)
+            << c.rows << ": " << run.err;
+        EXPECT_EQ(run.err.find("the viewer shows only the first 32767") != std::string::npos, c.viewerWarning)
+            << c.rows << ": " << run.err;
+        const auto check = Tool({"check", output.string()});
+        EXPECT_EQ(check.code, tools::ExitOk);
+        EXPECT_EQ(check.out.find("pick list (F3) names only the first 255") != std::string::npos, c.pickListWarning)
+            << check.out;
+        EXPECT_EQ(check.out.find("the viewer shows only the first 32767") != std::string::npos, c.viewerWarning)
+            << check.out;
+    }
+}
+
+}  // namespace

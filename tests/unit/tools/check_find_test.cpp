@@ -95,9 +95,36 @@ TEST_F(ScratchDir, FindSearchesEveryFieldOfEveryStateFile) {
 
     const auto run = Tool({"find", "MAXIM", dir.string()});
     EXPECT_EQ(run.code, tools::ExitOk);
-    EXPECT_EQ(run.out, "WA  01  MAXIMUM Overdrive  (SystemName)\nVIC 11  Southern Cross  (BbsSoftware)\n");
+    EXPECT_EQ(run.out, "WA  01  MAXIMUM Overdrive  (SystemName: MAXIMUM Overdrive)\n"
+                       "VIC 11  Southern Cross  (BbsSoftware: Maximus 2.02)\n");
+    EXPECT_EQ(run.err, "talquire-dat: not in " + dir.string() + ": sa-bbs.dat, nt-bbs.dat, tas-bbs.dat, nsw-bbs.dat, "
+                       "qld-bbs.dat\n");
     EXPECT_EQ(Tool({"find", "nowhere", dir.string()}).code, tools::ExitFaults);
     EXPECT_EQ(Tool({"find", "x", (dir / "empty").string()}).code, tools::ExitFiles);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScratchDir, FindOpensWhatTheViewerWouldAndReportsTheRestPerFile) {
+    Put("WA-BBS.DAT", tools::JoinRecords({Entry("Perth Modem Shack")}));
+    Put("Vic-Bbs.Dat", tools::JoinRecords({Entry("Geelong Modem")}));
+    Put("vic-BBS.dat", tools::JoinRecords({Entry("Later in byte order: Modem")}));
+    Put("qld-bbs.dat", tools::JoinRecords({Entry("Exact spelling: modem")}));
+    Put("QLD-BBS.DAT", tools::JoinRecords({Entry("Other spelling: modem")}));
+    std::filesystem::create_directory(dir / "sa-bbs.dat");
+    ASSERT_EQ(::mkfifo((dir / "nt-bbs.dat").c_str(), 0644), 0);
+
+    const auto run = Tool({"find", "modem", dir.string()});
+    EXPECT_EQ(run.code, tools::ExitFiles);
+    EXPECT_EQ(run.out, "WA  01  Perth Modem Shack  (SystemName: Perth Modem Shack)\n"
+                       "VIC 01  Geelong Modem  (SystemName: Geelong Modem)\n"
+                       "QLD 01  Exact spelling: modem  (SystemName: Exact spelling: modem)\n");
+    EXPECT_NE(run.err.find("sa-bbs.dat: is a directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nt-bbs.dat: is a FIFO"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not in " + dir.string() + ": tas-bbs.dat, nsw-bbs.dat, act-bbs.dat\n"), std::string::npos)
+        << run.err;
 }
 
 }  // namespace

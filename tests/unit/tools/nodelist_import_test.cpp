@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/bbs_record.h"
 #include "app/state_table.h"
 #include "tool_fixture.h"
@@ -147,6 +149,103 @@ TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
     std::filesystem::create_directory(dir / "elsewhere");
     EXPECT_EQ(Tool({"import-nodelist", none.string(), "-o", (dir / "elsewhere").string()}).code, tools::ExitFaults);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+}
+
+}  // namespace
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr std::string_view QueenslandOnly =
+    ";A FidoNet Nodelist for Friday, March 13, 2020 -- Day number 073 : 15566\r\n"
+    "Zone,3,Z3,Brisbane_Qld,Zed,-Unpublished-,300,CM\r\n"
+    ",1,One,Cairns_Qld,A,-Unpublished-,300,CM\r\n"
+    ",2,Two,Toowoomba_Qld,B,-Unpublished-,300,CM\r\n";
+
+TEST_F(ScratchDir, AStateWithoutSystemsGetsOneEntrySayingSo) {
+    const auto nodelist = Put("nodelist.073", std::string(QueenslandOnly));
+    const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
+    ASSERT_EQ(run.code, tools::ExitOk) << run.err;
+    EXPECT_NE(run.err.find("no systems in WA, SA, NT, TAS, VIC, NSW, ACT"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 3 * app::BbsRecordSize);
+
+    const std::string tas = Slurp(dir / "tas-bbs.dat");
+    ASSERT_EQ(tas.size(), app::BbsRecordSize);
+    const tools::DatContents contents = tools::SplitRecords(tas);
+    const app::BbsRecord& note = contents.records.at(0);
+    EXPECT_EQ(app::FieldText(note, app::BbsField::Status), "No systems listed");
+    EXPECT_EQ(app::FieldText(note, app::BbsField::SystemName), "No systems in Tasmania");
+    EXPECT_EQ(app::FieldText(note, app::BbsField::Information1), "The nodelist of Friday, March 13, 2020");
+    EXPECT_EQ(app::FieldText(note, app::BbsField::Information2), "lists no systems in Tasmania.");
+}
+
+// A disk that fills part-way, as a file size limit makes it: the old set stays whole.
+TEST_F(ScratchDir, AFailureBeforeTheLastFileIsWrittenReplacesNone) {
+    for (const auto& state : app::StateTable) Put(std::string(state.fileName), "old");
+    const auto nodelist = Put("nodelist", std::string(QueenslandOnly));
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2 * app::BbsRecordSize, 2 * app::BbsRecordSize};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
+        (void)!::write(errors[1], run.err.data(), run.err.size());
+        ::_exit(run.code);
+    }
+    ::close(errors[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), tools::ExitFiles) << err;
+    EXPECT_NE(err.find("qld-bbs.dat: write failed"), std::string::npos) << err;
+    EXPECT_NE(err.find("none of the 8 files was replaced"), std::string::npos) << err;
+    for (const auto& state : app::StateTable) EXPECT_EQ(Slurp(dir / state.fileName), "old") << state.fileName;
+    EXPECT_EQ(Names().size(), 9u);  // the eight and the nodelist, no temporaries
+}
+
+// Sets or clears the immutable flag, which even root cannot rename over; false when the file system has none.
+bool SetImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+TEST_F(ScratchDir, AFailureWhileRenamingNamesWhatWasAndWasNotReplaced) {
+    for (const auto& state : app::StateTable) Put(std::string(state.fileName), "old");
+    const auto nodelist = Put("nodelist", std::string(QueenslandOnly));
+    if (!SetImmutable(dir / "qld-bbs.dat", true)) GTEST_SKIP() << "no immutable files here (needs root and ext4 or the like)";
+    const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
+    SetImmutable(dir / "qld-bbs.dat", false);
+
+    EXPECT_EQ(run.code, tools::ExitFiles);
+    EXPECT_NE(run.err.find("qld-bbs.dat: cannot replace it: Operation not permitted; replaced: wa-bbs.dat, sa-bbs.dat, "
+                           "nt-bbs.dat, tas-bbs.dat, vic-bbs.dat, nsw-bbs.dat; not replaced: qld-bbs.dat, act-bbs.dat"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat"), "old");
+    EXPECT_EQ(Slurp(dir / "act-bbs.dat"), "old");
+    EXPECT_EQ(Slurp(dir / "wa-bbs.dat").size(), app::BbsRecordSize);
+    EXPECT_EQ(Names().size(), 9u);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,23 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_directory.h"
 #include "tools/data_tool.h"
 
 namespace tools_test {
 
 class ScratchDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("talquire-dat-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::filesystem::path Put(const std::string& name, const std::string& bytes) const {
         const auto path = dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -52,16 +40,19 @@ protected:
         std::string out;
         std::string err;
     };
-    static Run Tool(std::vector<std::string> args) {
+    // terminal: standard output is taken for a terminal; input: what "-" reads.
+    static Run Tool(std::vector<std::string> args, bool terminal = false, int input = 0) {
         args.insert(args.begin(), "talquire-dat");
         std::vector<const char*> argv;
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         std::ostringstream out, err;
-        const int code = tools::RunDataTool(static_cast<int>(argv.size()), argv.data(), out, err);
+        const tools::ToolContext context{out, err, input, terminal};
+        const int code = tools::RunDataTool(static_cast<int>(argv.size()), argv.data(), context);
         return {code, out.str(), err.str()};
     }
 
-    std::filesystem::path dir;
+    testing_support::TempDirectory scratch_;
+    const std::filesystem::path dir{scratch_.Path()};
 };
 
 }  // namespace tools_test

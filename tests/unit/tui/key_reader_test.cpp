@@ -208,6 +208,46 @@ TEST(KeyReader, BothButtonsGiveNothing) {
     EXPECT_TRUE(m.pc.Sleeps().empty());
 }
 
+TEST(KeyReader, ClickReleasedBeforeThePollIsOnePress) {
+    // ssh and mosh deliver a quick click's press and release in one read, so
+    // no poll ever sees the button down; the driver's press count has it.
+    struct Case {
+        MouseButton button;
+        KeyCode code;
+        int presses;
+    };
+    const Case cases[] = {{MouseButton::Left, 133, 1}, {MouseButton::Right, 132, 1}, {MouseButton::Left, 133, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + ", presses " + std::to_string(c.presses));
+        MousePc m;
+        for (int i = 0; i < c.presses; ++i) {
+            platform::MouseDriverEvent({MouseAction::Press, c.button, m.column, m.row});
+            platform::MouseDriverEvent({MouseAction::Release, c.button, m.column, m.row});
+        }
+        m.pc.Key('k');
+        EXPECT_EQ(GetKey(), c.code);
+        EXPECT_EQ(GetKey(), 'k') << "the presses counted gave one code";
+    }
+}
+
+int ChordTurns = 0;
+
+TEST(KeyReader, AChordLetGoWithinOneReadGivesNothingLater) {
+    MousePc m;
+    // One poll sees both buttons held; both are let go before the next.
+    ChordTurns = 0;
+    IdleHook = [] {
+        const bool down = ChordTurns++ == 0;
+        for (MouseButton button : {MouseButton::Left, MouseButton::Right})
+            if (ChordTurns <= 2)
+                platform::MouseDriverEvent({down ? MouseAction::Press : MouseAction::Release, button, 40, 13});
+    };
+    m.pc.Key('k');
+    EXPECT_EQ(GetKey(), 'k');
+    EXPECT_GE(ChordTurns, 2);
+    IdleHook = nullptr;
+}
+
 TEST(KeyReader, MovementOverridesAClick) {
     MousePc m;
     m.Press(MouseButton::Left, 0, -3);  // pressed while moving up

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/mouse_driver.h"
+#include "tests/support/forwarding_backend.h"
 #include "platform/video_memory.h"
 #include "tui/cursor_state.h"
 #include "tui/direct_video.h"
@@ -45,7 +47,8 @@ struct ListPc {
     std::uint8_t capacity = 45;
     std::uint8_t count = 0;
 
-    explicit ListPc(const std::vector<std::string>& names, bool colour = true) : pc(colour) {
+    explicit ListPc(const std::vector<std::string>& names, bool colour = true, bool mouse = false)
+        : pc(colour, mouse) {
         InitDirectVideo();
         InitInput();
         InitCursorState();
@@ -288,6 +291,48 @@ TEST(PickList, TheLeftButtonChoosesTheHighlightedItemWherever) {
     ShowPickList(items, 45, 10);
     EXPECT_EQ(PickListLastKey, 133);
     EXPECT_EQ(PickListChoice, 3);
+}
+
+// A quick click over ssh or mosh: press and release reach the driver in the
+// same wait, once the scripted input has run out, so no poll sees the
+// button down.
+class CoalescedClick final : public testing_support::ForwardingBackend {
+public:
+    CoalescedClick(platform::HeadlessBackend& pc, platform::MouseButton button, int column, int row)
+        : ForwardingBackend(pc), button_(button), column_(column), row_(row) {}
+    void WaitForInput(int timeoutMs) override {
+        if (pc_.Remaining() > 0 || sent_) return pc_.WaitForInput(timeoutMs);
+        sent_ = true;
+        platform::MouseDriverEvent({platform::MouseAction::Press, button_, column_, row_});
+        platform::MouseDriverEvent({platform::MouseAction::Release, button_, column_, row_});
+    }
+
+private:
+    platform::MouseButton button_;
+    int column_, row_;
+    bool sent_ = false;
+};
+
+TEST(PickList, AClickReleasedWithinOneReadActs) {
+    using platform::MouseAction;
+    using platform::MouseButton;
+    struct Case {
+        MouseButton button;
+        KeyCode lastKey;
+        std::uint8_t choice;
+    };
+    const Case cases[] = {{MouseButton::Left, MouseLeftButton, 2}, {MouseButton::Right, MouseRightButton, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.lastKey));
+        ListPc list(Numbered(10), true, true);
+        ASSERT_TRUE(MouseEnabled);
+        list.pc.Script(platform::MouseEvent{MouseAction::Motion, MouseButton::None, 40, 13});
+        list.pc.Script(platform::MouseEvent{MouseAction::Motion, MouseButton::None, 40, 16});  // down
+        CoalescedClick click(list.pc, c.button, 40, 16);
+        ShowPickList(list.items, list.capacity, list.count);
+        EXPECT_EQ(PickListLastKey, c.lastKey);
+        EXPECT_EQ(PickListChoice, c.choice);
+    }
 }
 
 TEST(PickList, LetterJump) {

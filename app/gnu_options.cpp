@@ -1,0 +1,50 @@
+#include "app/gnu_options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "app/program_notice.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view HelpText =
+    "Usage: talquire [-Sstate] [-Nnode]\n"
+    "  or:  talquire -? | /?\n"
+    "View a directory of Australian bulletin board systems, one entry per screen.\n"
+    "It runs beside a host BBS package, whose system directory EZY names.\n"
+    "\n"
+    "  -Sstate    open the state menu on a state: WA, SA, NT, TAS, VIC, NSW, QLD\n"
+    "             or ACT, in any letter case\n"
+    "  -Nnode     node number 1-250 (overrides TASK)\n"
+    "  -?, /?     show the usage screen and exit\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Environment: EZY, TASK, NO_COLOR, TERM, TALQUIRE_CHARSET, TALQUIRE_REPEAT.\n"
+    "Full documentation: man talquire\n";
+
+}  // namespace
+
+std::string GnuOptionText(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") return std::string(HelpText);
+        if (argument == "--version")
+            return "talquire (" + std::string(ProgramName) + ") " TALQUIRE_VERSION_TEXT "\n" +
+                   std::string(ProgramNotice) + "\n";
+    }
+    return {};
+}
+
+int WriteGnuOptionText(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return 0;
+    // Like `--help > /dev/full` in coreutils: a failed write is not success.
+    std::fprintf(stderr, "talquire: write error: %s\n", std::strerror(errno));
+    return 1;
+}
+
+}  // namespace app

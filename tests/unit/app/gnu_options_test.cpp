@@ -1,0 +1,50 @@
+#include "app/gnu_options.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+std::string Answer(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "talquire");
+    return GnuOptionText(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(GnuOptions, HelpAndVersionAnswerAndNothingElseDoes) {
+    const std::string help = Answer({"--help"});
+    EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: talquire [-Sstate] [-Nnode]");
+    EXPECT_NE(help.find("\n      --version  output version information and exit\n"), std::string::npos) << help;
+    EXPECT_EQ(Answer({"--version"}),
+              "talquire (TALQUIRE) 5.c.03\nAustralian BBS list viewer. Freeware: copy it and pass it on.\n");
+
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"-SNSW", "--version", "--help"}, Answer({"--version"})},  // the first one asked counts
+        {{"--help", "-?"}, help},
+        // The original's options and anything not spelled exactly are left
+        // to the viewer, which ignores what it does not know.
+        {{}, ""},
+        {{"-?"}, ""},
+        {{"/?"}, ""},
+        {{"-SNSW"}, ""},
+        {{"--HELP"}, ""},
+        {{"--he"}, ""},
+        {{"--help=all"}, ""},
+        {{"-help"}, ""},
+        {{"x--version"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* argument : c.arguments) shown += std::string(argument) + " ";
+        EXPECT_EQ(Answer(c.arguments), c.expected) << shown;
+    }
+}
+
+}  // namespace
+}  // namespace app
