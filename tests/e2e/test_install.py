@@ -24,6 +24,8 @@ def expected_files():
         "usr/bin/talquire",
         "usr/share/man/man1/talquire.1",
         "usr/share/doc/talquire/README.md",
+        "usr/lib/systemd/system/talquire-telnet.socket",
+        "usr/lib/systemd/system/talquire-telnet@.service",
     }
     if data_tool_built():
         files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1"}
