@@ -11,7 +11,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view HelpText =
-    "Usage: talquire [-Sstate] [-Nnode]\n"
+    "Usage: talquire [-Sstate] [-Nnode] [-D dropfile]\n"
     "  or:  talquire -? | /?\n"
     "View a directory of Australian bulletin board systems, one entry per screen.\n"
     "It runs beside a host BBS package, whose system directory EZY names.\n"
@@ -19,11 +19,14 @@ constexpr std::string_view HelpText =
     "  -Sstate    open the state menu on a state: WA, SA, NT, TAS, VIC, NSW, QLD\n"
     "             or ACT, in any letter case\n"
     "  -Nnode     node number 1-250 (overrides TASK)\n"
+    "  -D dropfile  the BBS's DOOR32.SYS or DOOR.SYS: node, caller, time left\n"
     "  -?, /?     show the usage screen and exit\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Environment: EZY, TASK, NO_COLOR, TERM, TALQUIRE_CHARSET, TALQUIRE_REPEAT.\n"
+    "Environment: EZY, TASK, NO_COLOR, TERM, TALQUIRE_CHARSET, TALQUIRE_REPEAT;\n"
+    "as a door TALQUIRE_DROPFILE, TALQUIRE_TELNET, TALQUIRE_CONNECT,\n"
+    "TALQUIRE_ESCDELAY, TALQUIRE_IDLE, TALQUIRE_STALL, TALQUIRE_LOG.\n"
     "Full documentation: man talquire\n";
 
 }  // namespace

@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
     // Answered before anything touches the terminal or the host's files.
     const std::string answer = app::GnuOptionText(argc, argv);
     if (!answer.empty()) return app::WriteGnuOptionText(answer);
-    platform::terminal::InstallTerminalBackend();
+    platform::terminal::InstallTerminalBackend(argc, argv);
     app::RunViewer(argc, argv);
 }

@@ -1,8 +1,11 @@
 #include "app/viewer.h"
 
+#include "app/call_dialog.h"
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/door_notices.h"
 #include "app/entry_screen.h"
+#include "app/find_dialog.h"
 #include "app/help_window.h"
 #include "app/pick_dialog.h"
 #include "app/state_menu.h"
@@ -39,6 +42,7 @@ enum Scan : std::uint8_t {
     End = 79,
     PgDn = 81,
 };
+constexpr std::uint8_t Enter = 13;
 constexpr std::uint8_t Esc = 27;
 
 // Each facility may rely only on those started before it.
@@ -106,6 +110,17 @@ void ActOnExtendedKey(std::uint8_t scan) {
     }
 }
 
+// Keys the original ignored: finding an entry, and calling its board.
+void ActOnCharacterKey(std::uint8_t key) {
+    switch (key) {
+    case '/': FindBbs(); break;
+    case 'n': FindAgain(1); break;
+    case 'N': FindAgain(-1); break;
+    case Enter: CallBbs(); break;
+    default: break;
+    }
+}
+
 void RunKeyLoop() {
     while (!QuitRequested) {
         // Read afresh on every pass: another node may have changed the
@@ -121,7 +136,10 @@ void RunKeyLoop() {
         // The key acts on the file as it is now: End goes to the last entry
         // of a list rebuilt while the key was awaited.
         ReopenChangedDataFile();
-        if (key == 0) ActOnExtendedKey(platform::ReadKeyRaw());
+        if (key == 0)
+            ActOnExtendedKey(platform::ReadKeyRaw());
+        else
+            ActOnCharacterKey(key);
     }
 }
 
@@ -129,6 +147,7 @@ void RunKeyLoop() {
 
 void RunViewer(int argc, const char* const* argv) {
     platform::SetCommandLine(argc, argv);
+    InstallDoorNotices();
     StartFacilities();
     StartViewer();
     RunKeyLoop();

@@ -12,6 +12,7 @@ std::int16_t CurrentRecord = 0;
 std::int16_t LastRecord = 0;
 platform::CountedString RecordCountText;
 bool QuitRequested = false;
+platform::CountedString FindText;
 
 void ResetViewerStateForTest() {
     CurrentState = 0;
@@ -24,6 +25,7 @@ void ResetViewerStateForTest() {
     LastRecord = 0;
     RecordCountText.clear();
     QuitRequested = false;
+    FindText.clear();
 }
 
 }  // namespace app

@@ -30,6 +30,9 @@ extern std::int16_t LastRecord;
 // (again when another node replaced or resized it).
 extern platform::CountedString RecordCountText;
 extern bool QuitRequested;
+// The text last searched for with "/", which "n" and "N" search for again;
+// empty until the first search.
+extern platform::CountedString FindText;
 
 // Back to the zeroed start (for tests, which run many programs in one process).
 void ResetViewerStateForTest();

@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "platform/console.h"
+#include "platform/door_session.h"
 #include "platform/dos.h"
 #include "platform/speaker.h"
 #include "platform/terminate.h"
@@ -143,6 +144,9 @@ void CheckHostEnvironment() {
     if (!task.empty()) NodeNumber = NodeFromText(task);
     const CountedString option = app::OptionValue("-N");
     if (!option.empty()) NodeNumber = NodeFromText(option);
+    // A BBS's drop file knows which node the caller is on.
+    if (platform::DropFileNode > 0) NodeNumber = static_cast<std::uint8_t>(platform::DropFileNode);
+    platform::SessionNode = NodeNumber;
 
     const CountedString configName = ConfigFileName("CONFIG");
     if (!FileExists(configName)) {

@@ -15,7 +15,8 @@ namespace host {
 // The host's system directory: a full path in upper case ending in a
 // backslash. Set once by CheckHostEnvironment.
 extern platform::CountedString SystemPath;
-// This node, 1-250, from TASK and the -N option. Set once by CheckHostEnvironment.
+// This node, 1-250, from TASK and the -N option, or from the BBS's drop file
+// (platform::DropFileNode) when there is one. Set once by CheckHostEnvironment.
 extern std::uint8_t NodeNumber;
 // The DOS error of the last FileExists search (0 when it found an entry).
 extern platform::DosError FileExistsError;

@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <thread>
@@ -33,6 +34,12 @@ NullBackend TheNullBackend;
 Backend* Installed = &TheNullBackend;
 
 }  // namespace
+
+ForegroundResult Backend::RunInForeground(const std::vector<std::string>&) {
+    ForegroundResult result;
+    result.startError = ENOTTY;
+    return result;
+}
 
 Backend& CurrentBackend() { return *Installed; }
 

@@ -6,9 +6,18 @@
 // written before the first full screen. The real terminal backend lives in
 // platform/terminal/; tests install the headless one (platform/headless.h).
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// How a program run in the terminal's foreground ended.
+struct ForegroundResult {
+    int startError = 0;      // errno when it could not be started; 0 when it ran
+    bool signalled = false;  // it was ended by a signal
+    int status = 0;          // its exit status, or the signal's number
+};
 
 class Backend {
 public:
@@ -42,6 +51,17 @@ public:
     // monochrome screen (mode 7), and whether a mouse can report.
     virtual bool ColourDisplay() const = 0;
     virtual bool MouseCapable() const = 0;
+
+    // Hands the terminal to another program and takes it back: the terminal
+    // restored as at exit, arguments run (found on the PATH, never through a
+    // shell) in the foreground with the program's standard streams, then
+    // the screen taken again and repainted whole at the next frame point.
+    // A backend without a terminal to hand over starts nothing.
+    virtual ForegroundResult RunInForeground(const std::vector<std::string>& arguments);
+
+    // Standard input and output are a caller's connection that a BBS handed
+    // over (a door), not a terminal of this machine's user.
+    virtual bool DoorLink() const { return false; }
 };
 
 // The backend in use. Before one is installed, a null backend stands in: it

@@ -53,6 +53,12 @@ void HeadlessBackend::Sleep(int ms) {
     sleeps_.push_back(ms);
 }
 
+ForegroundResult HeadlessBackend::RunInForeground(const std::vector<std::string>& arguments) {
+    ++frames_;
+    foregroundRuns_.push_back(arguments);
+    return foregroundResult_;
+}
+
 void HeadlessBackend::Exit(int code) { throw TerminateCalled{code}; }
 
 }  // namespace platform

@@ -52,6 +52,12 @@ public:
     int Frames() const { return frames_; }
     int Waits() const { return waits_; }
 
+    // The programs run in the foreground, in order, and what the next one
+    // gives; nothing is started.
+    const std::vector<std::vector<std::string>>& ForegroundRuns() const { return foregroundRuns_; }
+    void SetForegroundResult(ForegroundResult result) { foregroundResult_ = result; }
+    void SetDoorLink(bool door) { doorLink_ = door; }
+
     // How many empty polling waits in a row count as "waiting for ever".
     void SetIdleLimit(int waits) { idleLimit_ = waits; }
 
@@ -63,6 +69,8 @@ public:
     [[noreturn]] void Exit(int code) override;
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouse_; }
+    ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override;
+    bool DoorLink() const override { return doorLink_; }
 
 private:
     bool colour_;
@@ -77,6 +85,9 @@ private:
     int waits_ = 0;
     int idleRun_ = 0;
     int idleLimit_ = 1000;
+    std::vector<std::vector<std::string>> foregroundRuns_;
+    ForegroundResult foregroundResult_;
+    bool doorLink_ = false;
 };
 
 // Puts every emulated device back to its power-on state.

@@ -7,16 +7,10 @@
 #include <cstring>
 
 #include "app/state_table.h"
-#include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 #include "tools/visible_text.h"
 
 namespace tools {
-
-bool ContainsCaseBlind(std::string_view haystack, std::string_view needle) {
-    const auto same = [](char a, char b) { return Cp437Fold(a) == Cp437Fold(b); };
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) != haystack.end();
-}
 
 namespace {
 

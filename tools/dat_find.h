@@ -9,6 +9,7 @@
 
 #include "app/bbs_record.h"
 #include "app/state_table.h"
+#include "platform/cp437_case.h"
 
 namespace tools {
 
@@ -26,8 +27,9 @@ struct FindResult {
     std::vector<std::string> problems;      // one line per state file that could not be searched
 };
 
-// Case-blind, for ASCII and the accented letters of CP437.
-bool ContainsCaseBlind(std::string_view haystack, std::string_view needle);
+// Case-blind, for ASCII and the accented letters of CP437; the viewer's
+// find shares it.
+using platform::ContainsCaseBlind;
 
 // The file of directory that the viewer opens for fileName, as DOS finds
 // it: the exact spelling, else the first name in byte order that differs

@@ -37,6 +37,11 @@ std::string CheckNodelistInput(FuzzInput input);
 // once input stops.
 std::string CheckKeyStreamInput(FuzzInput input);
 
+// Any Internet field: every address read from it has a host name or
+// address, a plain user name and a port of 1-65535, and its URL reads back
+// as the same address.
+std::string CheckBoardAddressInput(FuzzInput input);
+
 struct FuzzTarget {
     std::string_view name;  // also the folder of its corpus and regressions
     std::string (*check)(FuzzInput);
@@ -48,6 +53,7 @@ inline constexpr FuzzTarget FuzzTargets[] = {
     {"dos_name", CheckDosNameInput},
     {"nodelist", CheckNodelistInput},
     {"key_stream", CheckKeyStreamInput},
+    {"board_address", CheckBoardAddressInput},
 };
 
 }  // namespace fuzzing

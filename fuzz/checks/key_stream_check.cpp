@@ -84,6 +84,10 @@ bool Same(const DecodedInput& a, const DecodedInput& b) {
         const auto& other = std::get<platform::PcKey>(b);
         return key->character == other.character && key->scan == other.scan;
     }
+    if (const auto* report = std::get_if<platform::terminal::CursorReport>(&a)) {
+        const auto& other = std::get<platform::terminal::CursorReport>(b);
+        return report->row == other.row && report->column == other.column;
+    }
     const auto& m = std::get<platform::MouseEvent>(a);
     const auto& n = std::get<platform::MouseEvent>(b);
     return m.action == n.action && m.button == n.button && m.column == n.column && m.row == n.row;
@@ -114,6 +118,7 @@ constexpr auto ExtendedScans = [] {
 std::string Describe(const DecodedInput& d) {
     if (const auto* key = std::get_if<platform::PcKey>(&d))
         return "key " + std::to_string(key->character) + "," + std::to_string(key->scan);
+    if (std::holds_alternative<platform::terminal::CursorReport>(d)) return "cursor report";
     return "mouse report";
 }
 
@@ -125,6 +130,8 @@ std::string CheckKeyStreamInput(FuzzInput input) {
     for (const DecodedInput& d : chunks.decoded) {
         if (const auto* key = std::get_if<platform::PcKey>(&d)) {
             if (key->character == 0 && !ExtendedScans[key->scan]) return "decoded " + Describe(d) + ", no PC key";
+        } else if (std::holds_alternative<platform::terminal::CursorReport>(d)) {
+            return "decoded a cursor report nobody asked for";
         } else {
             const auto& m = std::get<platform::MouseEvent>(d);
             if (m.action > platform::MouseAction::WheelDown || m.button > platform::MouseButton::None ||

@@ -277,7 +277,7 @@ TableResult MatchTable(std::string_view s, std::size_t& length, Stroke& stroke) 
 
 struct Match {
     std::size_t consumed = 0;  // 0: more bytes are needed
-    std::variant<std::monostate, Stroke, MouseEvent> what;
+    std::variant<std::monostate, Stroke, MouseEvent, CursorReport> what;
 };
 
 constexpr Match NeedMore{};
@@ -410,61 +410,109 @@ Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437) {
     return {static_cast<std::size_t>(length), CharStroke(*byte)};
 }
 
-Match DecodeAt(std::string_view s, bool timedOut, bool cp437) {
-    if (s[0] != Esc) return DecodeCharacter(s, timedOut, cp437);
-    if (s.size() == 1) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
+// How the bytes being decoded came: whether their wait is over, from which
+// terminal, and where in them a typed gap fell (0: nowhere).
+struct Context {
+    bool timedOut = false;
+    bool cp437 = false;
+    std::size_t gapAt = 0;
+    bool cursorReport = false;
+};
+
+// CSI row ; column R, when one is expected. Nothing when s is something else.
+std::optional<Match> CursorPositionReport(std::string_view s, bool timedOut) {
+    int values[2] = {0, 0};
+    int index = 0;
+    bool digits = false;
+    for (std::size_t i = 2; i < s.size() && i < 16; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            values[index] = values[index] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';' && index == 0 && digits) {
+            index = 1;
+            digits = false;
+        } else if (c == 'R' && index == 1 && digits) {
+            return Match{i + 1, CursorReport{values[0], values[1]}};
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (s.size() >= 16 || timedOut) return std::nullopt;
+    return NeedMore;
+}
+
+Match EscapeAlone() { return {1, NamedStroke(Named::Escape)}; }
+
+Match DecodeAt(std::string_view s, const Context& c) {
+    if (s[0] != Esc) return DecodeCharacter(s, c.timedOut, c.cp437);
+    if (s.size() == 1) return c.timedOut ? EscapeAlone() : NeedMore;
+    if (c.cursorReport && s[1] == '[')
+        if (auto report = CursorPositionReport(s, c.timedOut)) return *report;
 
     std::size_t length = 0;
     Stroke stroke;
     switch (MatchTable(s, length, stroke)) {
     case TableResult::Complete: return {length, stroke};
     case TableResult::Partial:
-        if (!timedOut) return NeedMore;
+        if (!c.timedOut) return NeedMore;
         break;
     case TableResult::None: break;
     }
 
     if (s[1] == '[' || s[1] == 'O') {
         if (s.size() == 2) {
-            if (!timedOut) return NeedMore;
+            if (!c.timedOut) return NeedMore;
             Stroke alt = CharStroke(static_cast<std::uint8_t>(s[1]));  // Alt+[ or Alt+O after all
             alt.mods = Alt;
+            if (!ToPcKey(alt)) return EscapeAlone();
             return {2, alt};
         }
-        if (s[1] == '[' && s[2] == '<') return SgrMouse(s, timedOut);
-        if (s[1] == '[' && s[2] == 'M') return X10Mouse(s, timedOut);
+        if (s[1] == '[' && s[2] == '<') return SgrMouse(s, c.timedOut);
+        if (s[1] == '[' && s[2] == 'M') return X10Mouse(s, c.timedOut);
         bool finished = false;
         const std::size_t n = ControlSequenceLength(s, 2, finished);
-        if (!finished) return timedOut ? Ignored(s.size()) : NeedMore;
+        if (!finished) return c.timedOut ? Ignored(s.size()) : NeedMore;
         return Ignored(n);
     }
 
-    // ESC before a key is Alt with that key. Before a second ESC it is so
-    // only when that one starts a sequence (iTerm2's Alt+arrow): otherwise
-    // the first is the Esc key, and a run of them never piles up.
+    Context rest = c;
+    rest.gapAt = c.gapAt > 1 ? c.gapAt - 1 : 0;
     if (s[1] == Esc) {
-        if (s.size() == 2) return timedOut ? Match{1, NamedStroke(Named::Escape)} : NeedMore;
-        if (s[2] != '[' && s[2] != 'O') return {1, NamedStroke(Named::Escape)};
-    }
-    Match rest = DecodeAt(s.substr(1), timedOut, cp437);
-    if (rest.consumed == 0) return NeedMore;
-    if (auto* inner = std::get_if<Stroke>(&rest.what)) {
+        // Before a second ESC the first is Alt only for a key sequence that
+        // came with it in one burst (iTerm2's Alt+arrow, rxvt's Alt+F1);
+        // otherwise it is the Esc key, and a run of them never piles up.
+        if (s.size() == 2) return c.timedOut ? EscapeAlone() : NeedMore;
+        if (s[2] != '[' && s[2] != 'O') return EscapeAlone();
+        if (c.cp437 || (c.gapAt >= 1 && c.gapAt <= 2)) return EscapeAlone();
+        Match key = DecodeAt(s.substr(1), rest);
+        if (key.consumed == 0) return NeedMore;
+        auto* inner = std::get_if<Stroke>(&key.what);
+        if (!inner || !inner->named || (inner->mods & Alt)) return EscapeAlone();
         inner->mods |= Alt;
+        if (!ToPcKey(*inner)) return EscapeAlone();
+        key.consumed += 1;
+        return key;
     }
-    rest.consumed += 1;
-    return rest;
+
+    // ESC before a character is Alt with it, where the PC has that key.
+    Match key = DecodeAt(s.substr(1), rest);
+    if (key.consumed == 0) return NeedMore;
+    if (auto* inner = std::get_if<Stroke>(&key.what)) {
+        inner->mods |= Alt;
+        if (!ToPcKey(*inner)) return EscapeAlone();
+    }
+    key.consumed += 1;
+    return key;
 }
 
 }  // namespace
 
-void KeyDecoder::Add(char byte) {
-    buffer_.push_back(byte);
-    waitedMs_ = 0;
-    Decode(false);
-}
+void KeyDecoder::Add(char byte) { Add(std::string_view(&byte, 1)); }
 
 void KeyDecoder::Add(std::string_view bytes) {
     if (bytes.empty()) return;
+    if (waitedMs_ >= TypedGapMs && !buffer_.empty()) gapAt_ = buffer_.size();
     buffer_.append(bytes);
     waitedMs_ = 0;
     Decode(false);
@@ -475,20 +523,23 @@ void KeyDecoder::Timeout(int elapsedMs) {
     if (afterReturn_ && buffer_.empty()) {
         // A line feed typed later is Ctrl+J, not the end of a telnet line.
         sinceReturnMs_ += elapsedMs;
-        if (sinceReturnMs_ >= EscapeTimeoutMs) afterReturn_ = false;
+        if (sinceReturnMs_ >= waitMs_) afterReturn_ = false;
         return;
     }
-    if (buffer_.empty()) return;
+    if (!HasPending()) return;
     waitedMs_ += elapsedMs;
-    if (waitedMs_ >= EscapeTimeoutMs) {
+    if (waitedMs_ >= waitMs_) {
         waitedMs_ = 0;
+        // An overlong sequence that stops arriving is over, as a held one
+        // that times out is: what comes next is typed afresh.
+        discard_ = Discard::None;
         Decode(true);
     }
 }
 
 int KeyDecoder::MsUntilTimeout() const {
-    if (buffer_.empty()) return -1;
-    return std::max(0, EscapeTimeoutMs - waitedMs_);
+    if (!HasPending()) return -1;
+    return std::max(0, waitMs_ - waitedMs_);
 }
 
 std::vector<DecodedInput> KeyDecoder::TakeDecoded() { return std::exchange(decoded_, {}); }
@@ -497,30 +548,48 @@ void KeyDecoder::Decode(bool timedOut) {
     const std::string_view all(buffer_);
     std::size_t pos = 0;
     while (pos < all.size()) {
-        if (discarding_) {
+        if (discard_ != Discard::None) {
+            // The same grammar ControlSequenceLength reads: parameters, then
+            // intermediates, then a final byte; anything else breaks it off
+            // and is read as itself.
             const auto byte = static_cast<unsigned char>(all[pos]);
-            if (byte >= 0x20 && byte <= 0x7E) {
+            if (byte >= 0x30 && byte <= 0x3F && discard_ == Discard::Parameters) {
                 ++pos;
-                discarding_ = byte <= 0x3F;  // parameters and intermediates go on; a final byte ends it
                 continue;
             }
-            discarding_ = false;
+            if (byte >= 0x20 && byte <= 0x2F) {
+                discard_ = Discard::Intermediates;
+                ++pos;
+                continue;
+            }
+            discard_ = Discard::None;
+            if (byte >= 0x40 && byte <= 0x7E) {
+                ++pos;
+                continue;
+            }
         }
         if (afterReturn_ && (all[pos] == '\n' || all[pos] == '\0')) {
             afterReturn_ = false;
             ++pos;
             continue;
         }
-        const Match m = DecodeAt(all.substr(pos), timedOut, cp437_);
+        // No key is longer than MaxHeldBytes. Looking at no more than one
+        // byte past that makes the cut fall at the same place however the
+        // bytes were split into reads.
+        const std::size_t left = all.size() - pos;
+        const bool overlong = left > MaxHeldBytes;
+        const std::string_view view = all.substr(pos, MaxHeldBytes + 1);
+        const Context context{timedOut && !overlong, cp437_, gapAt_ > pos ? gapAt_ - pos : 0, cursorReport_};
+        const Match m = DecodeAt(view, context);
         if (m.consumed == 0) {
-            // Everything from here on is one sequence still waiting for its
-            // end. No key is that long: a stream that never finishes one is
-            // dropped instead of being held and scanned again without end.
-            if (all.size() - pos > MaxHeldBytes) {
-                pos = all.size();
-                discarding_ = true;
-            }
-            break;
+            if (!overlong) break;
+            // One sequence still waiting for its end after all those bytes:
+            // it is dropped up to its end instead of being held and scanned
+            // again without end.
+            const auto last = static_cast<unsigned char>(view.back());
+            discard_ = last >= 0x20 && last <= 0x2F ? Discard::Intermediates : Discard::Parameters;
+            pos += view.size();
+            continue;
         }
         afterReturn_ = m.consumed == 1 && all[pos] == '\r';
         sinceReturnMs_ = 0;
@@ -529,9 +598,13 @@ void KeyDecoder::Decode(bool timedOut) {
             if (auto key = ToPcKey(*stroke)) decoded_.push_back(*key);
         } else if (const auto* mouse = std::get_if<MouseEvent>(&m.what)) {
             decoded_.push_back(*mouse);
+        } else if (const auto* report = std::get_if<CursorReport>(&m.what)) {
+            decoded_.push_back(*report);
+            cursorReport_ = false;
         }
     }
     buffer_.erase(0, pos);
+    gapAt_ = gapAt_ > pos ? gapAt_ - pos : 0;
 }
 
 }  // namespace platform::terminal

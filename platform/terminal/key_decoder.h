@@ -3,10 +3,22 @@
 // The decoder is pure: the caller feeds it bytes as they arrive and tells it
 // how much time has passed, so it never reads a clock or a file.
 //
-// A lone ESC at the end of the input is held until EscapeTimeoutMs pass
+// A lone ESC at the end of the input is held until the sequence wait
+// (EscapeTimeoutMs on a local terminal, longer on a network link) passes
 // without another byte; then it is the Esc key. Any other incomplete
 // sequence waits the same way and is then dropped (or read as Alt plus
 // its second byte, for ESC O and ESC [).
+//
+// ESC before a character is Alt with it where the PC has a code for that
+// Alt key; otherwise both come through, Esc and the character. ESC before
+// a key that is a sequence of its own (ESC ESC [ A) is Alt with it only
+// when the two came in one burst, as a terminal sends them; when time
+// passed between them (or on a BBS terminal, which never sends Alt that
+// way) a person typed Esc and then the key.
+//
+// The result never depends on how the bytes were split into reads: a
+// control sequence longer than MaxHeldBytes is dropped up to its end
+// however it arrives.
 //
 // A CR followed by LF or NUL (the telnet line ends) is one Enter: the CR is
 // delivered at once and the LF or NUL right after it is dropped. From a
@@ -27,15 +39,31 @@
 namespace platform::terminal {
 
 inline constexpr int EscapeTimeoutMs = 50;
+// Door kits wait about this long for the rest of a key from a caller
+// whose bytes cross a network.
+inline constexpr int NetworkEscapeTimeoutMs = 250;
+// A gap of at least this long between an ESC and the key after it means
+// two keys typed, not one sent.
+inline constexpr int TypedGapMs = 10;
 
 // The longest unfinished sequence held while its end is awaited.
 inline constexpr std::size_t MaxHeldBytes = 256;
 
-using DecodedInput = std::variant<PcKey, MouseEvent>;
+// The answer to a cursor-position request (CSI 6 n), asked for with
+// ExpectCursorReport: how a link that cannot say its size is measured.
+struct CursorReport {
+    int row = 0, column = 0;
+};
+
+using DecodedInput = std::variant<PcKey, MouseEvent, CursorReport>;
 
 class KeyDecoder {
 public:
-    explicit KeyDecoder(TerminalCharset charset = TerminalCharset::Utf8) : cp437_(charset == TerminalCharset::Cp437) {}
+    explicit KeyDecoder(TerminalCharset charset = TerminalCharset::Utf8, int waitMs = EscapeTimeoutMs)
+        : cp437_(charset == TerminalCharset::Cp437), waitMs_(waitMs > 0 ? waitMs : EscapeTimeoutMs) {}
+
+    // How long an unfinished sequence waits for its end.
+    int WaitMs() const { return waitMs_; }
 
     void Add(char byte);
     void Add(std::string_view bytes);
@@ -45,13 +73,17 @@ public:
 
     // Incomplete input is held; the caller should come back with Timeout
     // within MsUntilTimeout() (negative when nothing is held).
-    bool HasPending() const { return !buffer_.empty(); }
+    bool HasPending() const { return !buffer_.empty() || discard_ != Discard::None; }
     int MsUntilTimeout() const;
 
-    // After a CR, an LF or NUL that follows within EscapeTimeoutMs is the
+    // After a CR, an LF or NUL that follows within the wait is the
     // rest of a telnet line end and is dropped; the caller reports the time
     // that passes meanwhile through Timeout as well.
     bool AwaitingLineEnd() const { return afterReturn_; }
+
+    // The next CSI row ; column R is a cursor-position report, not the key
+    // it would otherwise be (CSI 1 ; 5 R is also Ctrl+F3).
+    void ExpectCursorReport() { cursorReport_ = true; }
 
     // Everything decoded so far, oldest first; clears the list.
     std::vector<DecodedInput> TakeDecoded();
@@ -59,12 +91,19 @@ public:
 private:
     void Decode(bool timedOut);
 
+    // Where an overlong control sequence being dropped has got to.
+    enum class Discard : unsigned char { None, Parameters, Intermediates };
+
     bool cp437_;
+    int waitMs_;
+    bool cursorReport_ = false;
     bool afterReturn_ = false;
     int sinceReturnMs_ = 0;
-    bool discarding_ = false;  // inside an overlong sequence, up to its final byte
+    Discard discard_ = Discard::None;
     std::string buffer_;
     int waitedMs_ = 0;
+    // The buffer's length when a typed gap last passed (0: none in it).
+    std::size_t gapAt_ = 0;
     std::vector<DecodedInput> decoded_;
 };
 

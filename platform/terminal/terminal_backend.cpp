@@ -7,20 +7,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/door_session.h"
+#include "platform/terminal/door_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/foreground.h"
 #include "platform/terminal/tty.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 
 namespace platform::terminal {
 namespace {
+
+// Ctrl+Z as a typed character.
+constexpr std::uint8_t SuspendCharacter = 26;
 
 constexpr std::string_view MouseOn = "\033[?1003h\033[?1006h";
 constexpr std::string_view MouseOff = "\033[?1003l\033[?1006l";
@@ -55,6 +64,26 @@ int MsSince(std::chrono::steady_clock::time_point then, std::chrono::steady_cloc
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
 }
 
+// The warning comes a minute before an inactivity timeout ends the session,
+// or a fifth of the timeout before when that is shorter.
+long IdleWarningLeadMs(long idleMs) { return std::min(60'000L, idleMs / 5); }
+
+constexpr std::string_view TimeUpNotice = "\xFE Your time for this call is up.";
+
+// Ask a link that cannot tell its size where the cursor lands in the far
+// corner, as door kits do; the answer comes in as a cursor report.
+constexpr std::string_view SizeProbe = "\033[255;255H\033[6n";
+
+DoorSetup SetupFromEnvironment(int inputFd, int outputFd) {
+    DoorSetup setup;
+    setup.inputFd = inputFd;
+    setup.outputFd = outputFd;
+    setup.charset = CharsetFromEnvironment();
+    setup.caller = (!isatty(outputFd) && setup.charset.named) || setup.charset.charset == TerminalCharset::Cp437;
+    setup.escapeWaitMs = setup.caller ? NetworkEscapeTimeoutMs : EscapeTimeoutMs;
+    return setup;
+}
+
 }  // namespace
 
 bool TerminalHasColour(const char* term, const char* noColor) {
@@ -67,21 +96,28 @@ bool TerminalHasColour(const char* term, const char* noColor) {
     return true;
 }
 
-TerminalBackend::TerminalBackend(int inputFd, int outputFd)
-    : in_(inputFd), out_(outputFd), charset_(CharsetFromEnvironment()), inputTerminal_(isatty(inputFd) != 0),
-      isattyOutput_(isatty(outputFd) != 0),
+TerminalBackend::TerminalBackend(int inputFd, int outputFd) : TerminalBackend(SetupFromEnvironment(inputFd, outputFd)) {}
+
+TerminalBackend::TerminalBackend(const DoorSetup& setup)
+    : in_(setup.inputFd), out_(setup.outputFd), setup_(setup), charset_(setup.charset),
+      inputTerminal_(isatty(setup.inputFd) != 0), isattyOutput_(isatty(setup.outputFd) != 0),
       // A dumb terminal shows text and nothing else. TERM describes the
       // sysop's console, so a door link (a charset named) is a terminal.
       outputTerminal_(charset_.named || (isattyOutput_ && !Equal(std::getenv("TERM"), "dumb"))),
-      decoder_(charset_.charset),
+      decoder_(charset_.charset, setup.escapeWaitMs),
       renderer_(BbsTerminal() ? RenderDialect::AnsiBbs : RenderDialect::Xterm) {
     const char* term = std::getenv("TERM");
     const char* noColor = std::getenv("NO_COLOR");
     // TERM describes the sysop's console, not a caller's BBS terminal,
     // which always has the PC's colours.
     colour_ = BbsTerminal() ? !(noColor && *noColor) : TerminalHasColour(term, noColor);
-    mouseCapable_ = !BbsTerminal() && inputTerminal_ && isatty(outputFd) && term && *term && !Equal(term, "dumb");
+    mouseCapable_ = !BbsTerminal() && inputTerminal_ && isattyOutput_ && term && *term && !Equal(term, "dumb");
     lastTick_ = std::chrono::steady_clock::now();
+    lastKey_ = lastTick_;
+    started_ = std::time(nullptr);
+    if (setup_.secondsLeft >= 0) timeUp_ = lastTick_ + std::chrono::seconds(setup_.secondsLeft);
+    struct stat info;
+    outputSocket_ = fstat(out_, &info) == 0 && S_ISSOCK(info.st_mode);
     // Only the user knows whether the terminal has REP; a BBS terminal gets
     // the ANSI.SYS sequences and nothing newer.
     renderer_.SetRepeat(!BbsTerminal() && Equal(std::getenv("TALQUIRE_REPEAT"), "1"));
@@ -96,34 +132,89 @@ TerminalBackend::TerminalBackend(int inputFd, int outputFd)
 TerminalBackend::~TerminalBackend() {
     if (exited_) return;
     // A program that returns from main instead of calling Exit.
+    exiting_ = true;
     if (fullScreen_) Present(true);
     Flush();
     RestoreTerminal();
+    WriteLog(0);
+}
+
+// Writes what the link takes now without waiting; on a caller's link never
+// blocks (a socket is sent to without waiting, anything else is made
+// non-blocking for the one write), so a caller who stops reading cannot
+// hold the program in a write.
+std::size_t TerminalBackend::WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed) {
+    wouldBlock = false;
+    failed = false;
+    ssize_t n;
+    if (!setup_.caller) {
+        n = write(out_, data, length);
+    } else if (outputSocket_) {
+        n = send(out_, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else {
+        const int flags = fcntl(out_, F_GETFL);
+        if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(out_, F_SETFL, flags | O_NONBLOCK);
+        n = write(out_, data, length);
+        const int saved = errno;
+        if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(out_, F_SETFL, flags);
+        errno = saved;
+    }
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wouldBlock = true;
+    } else if (errno != EINTR) {
+        // Nobody to show it to. A caller who hung up ends the session; a
+        // local terminal's end is seen on its input, as ever.
+        failed = true;
+        if (setup_.caller) {
+            linkLost_ = true;
+            if (!endedHow_) endedHow_ = "hangup";
+        }
+    }
+    return 0;
 }
 
 void TerminalBackend::Flush() {
+    if (linkLost_) output_.clear();
     const char* data = output_.data();
     std::size_t left = output_.size();
-    while (left > 0) {
-        const ssize_t n = write(out_, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A BBS may hand over its socket non-blocking: wait until the
-                // link takes more rather than lose the rest of the frame.
-                struct pollfd ready = {out_, POLLOUT, 0};
-                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-            }
+    auto progress = Clock::now();
+    while (left > 0 && !linkLost_) {
+        bool wouldBlock = false, failed = false;
+        const std::size_t n = WriteSome(data, left, wouldBlock, failed);
+        if (n > 0) {
+            data += n;
+            left -= n;
+            progress = Clock::now();
+            continue;
+        }
+        if (failed) {
             // The reader of a pipe went away (`| head`) in a program whose
             // parent has SIGPIPE ignored: end as SIGPIPE would have.
             if (errno == EPIPE && !DoorLink()) OutputClosed();
-            break;  // nobody to show it to
+            break;
         }
-        data += n;
-        left -= static_cast<std::size_t>(n);
+        if (!wouldBlock) continue;
+        // A BBS may hand over its socket non-blocking, and a caller's link
+        // may be full for a while: wait until it takes more rather than lose
+        // the rest of the frame, but on a caller's link not for ever.
+        int wait = -1;
+        if (setup_.caller) {
+            wait = static_cast<int>(std::max(0L, setup_.stallMs - MsSince(progress, Clock::now())));
+            if (wait == 0) {
+                linkLost_ = true;
+                if (!endedHow_) endedHow_ = "stalled";
+                break;
+            }
+        }
+        struct pollfd ready = {out_, POLLOUT, 0};
+        if (poll(&ready, 1, wait) < 0 && errno != EINTR) break;
     }
     if (!output_.empty()) ++writes_;
     output_.clear();
+    // A caller who stopped reading or hung up ends the session as end of
+    // input does.
+    if (linkLost_ && !exiting_) Exit(1);
 }
 
 void TerminalBackend::ReadSize() {
@@ -132,10 +223,30 @@ void TerminalBackend::ReadSize() {
     if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         columns_ = size.ws_col;
         rows_ = size.ws_row;
+    } else if (linkSize_) {
+        columns_ = linkSize_->columns;
+        rows_ = linkSize_->rows;
     } else {
         columns_ = ScreenWidth;
         rows_ = ScreenHeight;
     }
+    offer_ = SizeOfferFor(columns_, rows_, setup_.caller);
+}
+
+void TerminalBackend::SizeChanged(bool reported) {
+    const int columns = columns_, rows = rows_;
+    ReadSize();
+    // A link that reports the size it was already taken to have (NAWS on
+    // every resize of a window that still fits) needs no new frame; a
+    // SIGWINCH repaints whatever it says.
+    if (reported && columns == columns_ && rows == rows_ && fullScreen_ && noticeShown_ == !Fits()) return;
+    renderer_.Invalidate();
+    noticeShown_ = false;
+}
+
+bool TerminalBackend::Fits() const {
+    if (columns_ >= ScreenWidth && rows_ >= ScreenHeight) return true;
+    return offerTaken_ && offer_ != SizeOffer::None;
 }
 
 void TerminalBackend::TakeSignals() {
@@ -149,11 +260,7 @@ void TerminalBackend::TakeSignals() {
             noticeShown_ = false;
         }
     }
-    if (notes.resized) {
-        ReadSize();
-        renderer_.Invalidate();
-        noticeShown_ = false;
-    }
+    if (notes.resized) SizeChanged(false);
 }
 
 void TerminalBackend::SetMouseReporting(bool on) {
@@ -175,22 +282,8 @@ void TerminalBackend::Present(bool last) {
         Flush();
         return;
     }
-    if (columns_ < ScreenWidth || rows_ < ScreenHeight) {
-        if (!noticeShown_) {
-            char notice[96];
-            std::snprintf(notice, sizeof notice, "Please make the terminal at least %d x %d (it is %d x %d).",
-                          ScreenWidth, ScreenHeight, columns_, rows_);
-            std::string text(notice);
-            if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
-            output_ += "\033[0m\033[H\033[2J\033[?25h";
-            output_ += text;
-            renderer_.Invalidate();
-            noticeShown_ = true;
-        }
-        output_.append(static_cast<std::size_t>(bells_), '\a');
-        bells_ = 0;
-        SetRestoreCursor(0, 0);
-        Flush();
+    if (!Fits()) {
+        PresentSizeNotice();
         return;
     }
     if (last && ScreenIsBlank(VideoMemory())) {
@@ -203,9 +296,14 @@ void TerminalBackend::Present(bool last) {
         return;
     }
     PcScreenView view;
-    view.cells = &VideoMemory();
+    // On 24 rows the screen goes out without the row that costs least.
+    VideoBytes shown;
+    const bool rowLeftOut = LeavingRowOut();
+    if (rowLeftOut) shown = WithoutLeftOutRow(VideoMemory());
+    view.cells = rowLeftOut ? &shown : &VideoMemory();
     view.cursorColumn = CursorScreenColumn();
     view.cursorRow = CursorScreenRow();
+    if (rowLeftOut && view.cursorRow > LeftOutRow) --view.cursorRow;
     view.cursorVisible = CursorVisible();
     view.bells = bells_;
     view.colour = CurrentVideoMode() != 7;
@@ -215,14 +313,164 @@ void TerminalBackend::Present(bool last) {
     Flush();
 }
 
+void TerminalBackend::PresentSizeNotice() {
+    if (!noticeShown_) {
+        const auto lines = SizeNoticeLines(columns_, rows_, offer_);
+        output_ += "\033[0m\033[H\033[2J\033[?25h";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) output_ += "\r\n";
+            output_ += lines[i];
+        }
+        renderer_.Invalidate();
+        noticeShown_ = true;
+        // An exit from here leaves the shell a line of its own below.
+        SetRestoreCursor(1, std::min(rows_, static_cast<int>(lines.size()) + 1));
+    }
+    output_.append(static_cast<std::size_t>(bells_), '\a');
+    bells_ = 0;
+    Flush();
+}
+
+bool TerminalBackend::SuspendKey(const PcKey& key) const {
+    // A BBS terminal is a caller's, also when the BBS hands the door a pty.
+    return key.character == SuspendCharacter && fullScreen_ && inputTerminal_ && !DoorLink() && !BbsTerminal();
+}
+
 bool TerminalBackend::Deliver() {
     bool any = false;
     for (const auto& item : decoder_.TakeDecoded()) {
-        if (const auto* key = std::get_if<PcKey>(&item)) PushKey(*key);
-        else MouseDriverEvent(std::get<MouseEvent>(item));
+        const auto now = Clock::now();
+        if (const auto* report = std::get_if<CursorReport>(&item)) {
+            // The link's size, unless the caller's telnet client said it.
+            if (!linkSizeFromTelnet_ && report->row > 0 && report->column > 0) {
+                linkSize_ = WindowSize{report->column, report->row};
+                SizeChanged(true);
+                Present();
+            }
+            continue;
+        }
+        lastKey_ = now;
+        if (idleWarningShown_) {
+            // The key that takes the warning away does nothing else.
+            idleWarningShown_ = false;
+            if (IdleWarningHook) IdleWarningHook(false, 0);
+            Present();
+            continue;
+        }
+        const auto* key = std::get_if<PcKey>(&item);
+        if (NoticeShowing()) {
+            // Nothing the user cannot see is acted on; Esc still ends the
+            // program, and Enter takes the offer when there is one.
+            if (key && key->character == 13 && offer_ != SizeOffer::None) {
+                offerTaken_ = true;
+                renderer_.Invalidate();
+                noticeShown_ = false;
+                SetRestoreCursor(0, 0);
+                Present();
+                continue;
+            }
+            if (!key || key->character != 27) continue;
+        }
+        if (key) {
+            if (SuspendKey(*key)) {
+                HandOver(StopUntilContinued);
+                continue;
+            }
+            PushKey(*key);
+        } else {
+            MouseEvent event = std::get<MouseEvent>(item);
+            if (LeavingRowOut()) event.row = ScreenRowOf(event.row);
+            MouseDriverEvent(event);
+        }
         any = true;
     }
     return any;
+}
+
+int TerminalBackend::WaitBound(int wait) const {
+    const auto now = Clock::now();
+    auto bound = [&](Clock::time_point at) {
+        const int ms = std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count()) + 1);
+        wait = wait < 0 ? ms : std::min(wait, ms);
+    };
+    if (timeUp_) bound(*timeUp_);
+    if (setup_.idleMs > 0 && fullScreen_) {
+        const auto end = lastKey_ + std::chrono::milliseconds(setup_.idleMs);
+        bound(end);
+        if (!idleWarningShown_) bound(end - std::chrono::milliseconds(IdleWarningLeadMs(setup_.idleMs)));
+    }
+    return wait;
+}
+
+void TerminalBackend::CheckClocks() {
+    const auto now = Clock::now();
+    if (timeUp_ && now >= *timeUp_) EndSession("time", TimeUpNotice);
+    if (setup_.idleMs <= 0 || !fullScreen_) return;
+    const auto end = lastKey_ + std::chrono::milliseconds(setup_.idleMs);
+    if (now >= end) EndSession("idle", {});
+    if (!idleWarningShown_ && now >= end - std::chrono::milliseconds(IdleWarningLeadMs(setup_.idleMs))) {
+        idleWarningShown_ = true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (IdleWarningHook) IdleWarningHook(true, static_cast<int>((left + 999) / 1000));
+        Present();
+    }
+}
+
+void TerminalBackend::EndSession(const char* how, std::string_view notice) {
+    endedHow_ = how;
+    if (idleWarningShown_) {
+        idleWarningShown_ = false;
+        if (IdleWarningHook) IdleWarningHook(false, 0);
+    }
+    if (SessionEndHook) SessionEndHook(notice);
+    Exit(0);
+}
+
+void TerminalBackend::WriteLog(int code) {
+    if (logged_ || setup_.logFd < 0) return;
+    logged_ = true;
+    DoorLogEntry entry;
+    entry.start = started_;
+    entry.end = std::time(nullptr);
+    entry.node = SessionNode > 0 ? SessionNode : DropFileNode;
+    entry.caller = setup_.callerName;
+    if (endedHow_) entry.ended = endedHow_;
+    else if (inputEnded_) entry.ended = "hangup";
+    else entry.ended = code == 0 ? "quit" : "exit " + std::to_string(code);
+    AppendDoorLog(setup_.logFd, DoorLogLine(entry));
+}
+
+void TerminalBackend::HandOver(const std::function<void()>& away) {
+    const bool drawn = fullScreen_ && outputTerminal_;
+    if (drawn) {
+        // What the exit leaves: an empty screen in the terminal's own
+        // colours, the cursor at its top and shown, mouse reporting off.
+        SetMouseReporting(false);
+        output_ += "\033[0m\033[H\033[2J";
+        Flush();
+        SetRestoreCursor(1, 1);
+    }
+    RestoreTerminal();
+    away();
+    TakeSignals();
+    if (fullScreen_ && inputTerminal_) EnterRawMode(in_);
+    if (drawn) {
+        // Whatever the other program left on, it never knew about ours.
+        if (!BbsTerminal()) output_.append(StartupReset);
+        mouseReporting_ = false;
+        ReadSize();
+        renderer_.Invalidate();
+        noticeShown_ = false;
+    } else if (fullScreen_) {
+        plain_ = PlainFrames{};  // the rows again, after what the other program wrote
+    }
+    Present();
+}
+
+ForegroundResult TerminalBackend::RunInForeground(const std::vector<std::string>& arguments) {
+    ForegroundResult result;
+    HandOver([&] { result = RunProgram(arguments); });
+    return result;
 }
 
 void TerminalBackend::WaitForInput(int timeoutMs) {
@@ -239,6 +487,7 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
 
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
+        CheckClocks();
         int wait = -1;
         const auto now = std::chrono::steady_clock::now();
         if (timeoutMs >= 0) wait = std::max(0, timeoutMs - MsSince(start, now));
@@ -246,6 +495,7 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
             const int escape = decoder_.MsUntilTimeout();
             wait = wait < 0 ? escape : std::min(wait, escape);
         }
+        wait = WaitBound(wait);
         struct pollfd fds[2] = {{in_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
         const int ready = poll(fds, SignalPipe() >= 0 ? 2 : 1, wait);
         const auto after = std::chrono::steady_clock::now();
@@ -260,11 +510,25 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
             char buffer[4096];
             const ssize_t n = read(in_, buffer, sizeof buffer);
             if (n > 0) {
-                decoder_.Add(std::string_view(buffer, static_cast<std::size_t>(n)));
+                const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+                if (setup_.telnet) {
+                    std::string data;
+                    telnet_.Filter(bytes, data);
+                    decoder_.Add(data);
+                    if (const auto size = telnet_.TakeWindowSize()) {
+                        linkSize_ = size;
+                        linkSizeFromTelnet_ = true;
+                        SizeChanged(true);
+                        Present();
+                    }
+                } else {
+                    decoder_.Add(bytes);
+                }
                 lastTick_ = std::chrono::steady_clock::now();
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 inputEnded_ = true;
-                decoder_.Timeout(EscapeTimeoutMs);  // what was held is all there will be
+                if (!endedHow_ && setup_.caller) endedHow_ = "hangup";
+                decoder_.Timeout(decoder_.WaitMs());  // what was held is all there will be
             }
         } else if (ready < 0 && errno != EINTR) {
             inputEnded_ = true;
@@ -338,6 +602,12 @@ void TerminalBackend::EnterFullScreen() {
     if (inputTerminal_) EnterRawMode(in_);
     ReadSize();
     renderer_.Invalidate();
+    struct winsize size;
+    if (setup_.caller && !linkSize_ && ioctl(out_, TIOCGWINSZ, &size) != 0) {
+        output_.append(SizeProbe);
+        decoder_.ExpectCursorReport();
+    }
+    lastKey_ = Clock::now();
 }
 
 void TerminalBackend::OutputClosed() {
@@ -347,14 +617,18 @@ void TerminalBackend::OutputClosed() {
 }
 
 void TerminalBackend::Exit(int code) {
+    exiting_ = true;
     Present(true);
+    // A link that takes nothing more would hold the restore's write for ever.
+    if (linkLost_) SetRestoreOutput(out_, false);
     RestoreTerminal();
     exited_ = true;
+    WriteLog(code);
     std::exit(code);
 }
 
-TerminalBackend& InstallTerminalBackend() {
-    static TerminalBackend backend(STDIN_FILENO, STDOUT_FILENO);
+TerminalBackend& InstallTerminalBackend(int argc, const char* const* argv) {
+    static TerminalBackend backend(SetUpDoor(argc, argv));
     InstallBackend(&backend);
     InstallSignalHandlers();
     // A caller who hangs up must end the program the way end of input does,

@@ -8,22 +8,37 @@
 // program has taken the screen), unless TALQUIRE_CHARSET says a terminal is
 // at the other end of a door link. TALQUIRE_CHARSET=cp437 speaks to a BBS terminal: CP437
 // bytes both ways, ANSI-BBS colours, no mouse. A link that cannot tell its
-// size is taken to be 80 x 25.
+// size is asked for it (the cursor's place after a move to the far corner)
+// and is taken to be 80 x 25 until it answers.
+//
+// On a caller's link (platform/terminal/door_link.h) the backend also keeps
+// the session's clocks: the inactivity timeout with its warning, the
+// caller's time for the call, and the end of a link that stops taking
+// frames; and it writes the door log line when the program ends.
 
 #include <chrono>
+#include <ctime>
+#include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/door_link.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/plain_frames.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/size_notice.h"
+#include "platform/terminal/telnet.h"
 
 namespace platform::terminal {
 
 class TerminalBackend final : public Backend {
 public:
+    // Standard I/O or a link as the environment alone says.
     TerminalBackend(int inputFd, int outputFd);
+    explicit TerminalBackend(const DoorSetup& setup);
     ~TerminalBackend() override;
 
     void WaitForInput(int timeoutMs) override;
@@ -34,22 +49,41 @@ public:
     [[noreturn]] void Exit(int code) override;
     bool ColourDisplay() const override { return colour_; }
     bool MouseCapable() const override { return mouseCapable_; }
-    // Standard output is a socket or pipe that a charset setting says has a
-    // terminal at its other end.
-    bool DoorLink() const { return outputTerminal_ && !isattyOutput_; }
+    ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override;
+    // The output is a socket or pipe that a charset setting, a drop file or
+    // a connection says has a terminal at its other end.
+    bool DoorLink() const override { return outputTerminal_ && !isattyOutput_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // The one way the terminal leaves the program and comes back: restored
+    // as at exit, away() run, raw mode again and the whole screen repainted.
+    void HandOver(const std::function<void()>& away);
+    // Ctrl+Z on the user's own terminal, which raw mode keeps from being a signal.
+    bool SuspendKey(const PcKey& key) const;
     void Present(bool last = false);
+    void PresentSizeNotice();
     void Flush();
+    std::size_t WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed);
     [[noreturn]] void OutputClosed();
     void TakeSignals();
     void ReadSize();
+    void SizeChanged(bool reported);
     void SetMouseReporting(bool on);
     bool Deliver();
+    bool Fits() const;
+    bool NoticeShowing() const { return fullScreen_ && !Fits(); }
+    bool LeavingRowOut() const { return fullScreen_ && rows_ < ScreenHeight && offerTaken_ && offer_ == SizeOffer::RowLeftOut; }
+    int WaitBound(int wait) const;
+    void CheckClocks();
+    [[noreturn]] void EndSession(const char* how, std::string_view notice);
+    void WriteLog(int code);
     bool BbsTerminal() const { return charset_.charset == TerminalCharset::Cp437; }
     std::string_view PlainNewline() const;
 
     int in_, out_;
+    DoorSetup setup_;
     CharsetSetting charset_;
     bool inputTerminal_, isattyOutput_, outputTerminal_;
     bool colour_, mouseCapable_;
@@ -60,6 +94,20 @@ private:
     bool pendingReturn_ = false;
     int columns_ = 80, rows_ = 25;
     bool noticeShown_ = false;
+    SizeOffer offer_ = SizeOffer::None;
+    bool offerTaken_ = false;
+    std::optional<WindowSize> linkSize_;  // what the link reported: NAWS, or the cursor's place
+    bool linkSizeFromTelnet_ = false;
+    bool outputSocket_ = false;
+    bool linkLost_ = false;
+    bool exiting_ = false;
+    bool logged_ = false;
+    const char* endedHow_ = nullptr;
+    std::time_t started_ = 0;
+    Clock::time_point lastKey_;
+    std::optional<Clock::time_point> timeUp_;
+    bool idleWarningShown_ = false;
+    TelnetInput telnet_;
     int bells_ = 0;
     long writes_ = 0;     // frames and lines written so far
     int idlePolls_ = 0;   // polling waits in a row that found nothing
@@ -70,10 +118,11 @@ private:
     std::chrono::steady_clock::time_point lastTick_;
 };
 
-// Creates the process's terminal backend over standard input and output,
-// installs it with the signal handlers, and installs the mouse driver when
-// the terminal can report a mouse. app/main.cpp calls this first.
-TerminalBackend& InstallTerminalBackend();
+// Sets up the door link (the command line's -D, the environment), creates
+// the process's terminal backend over it, installs it with the signal
+// handlers, and installs the mouse driver when the terminal can report a
+// mouse. app/main.cpp calls this first.
+TerminalBackend& InstallTerminalBackend(int argc = 0, const char* const* argv = nullptr);
 
 // What the environment says about the display, for the backend and tests.
 bool TerminalHasColour(const char* term, const char* noColor);

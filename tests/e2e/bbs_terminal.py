@@ -5,9 +5,11 @@ next line as soon as the last column is written unless auto-wrap is off
 (CSI ? 7 l), scrolling when that happens on the bottom row.
 
 It understands only what ANSI.SYS-era terminals know, plus cursor
-visibility and auto-wrap: every other sequence, SGR parameter or control
-byte is written down in `faults` instead of being acted on, so a test can
-demand that there are none."""
+visibility, auto-wrap and the cursor-position request (CSI 6 n, whose
+answer waits in `replies` for the link to send back): every other
+sequence, SGR parameter or control byte is written down in `faults` instead
+of being acted on, so a test can demand that there are none. Its screen is
+80 x 25 unless made otherwise."""
 
 WIDTH, HEIGHT = 80, 25
 
@@ -24,8 +26,10 @@ class Cell:
 
 
 class BbsTerminal:
-    def __init__(self):
-        self.cells = [[Cell() for _ in range(WIDTH)] for _ in range(HEIGHT)]
+    def __init__(self, width=WIDTH, height=HEIGHT):
+        self.width, self.height = width, height
+        self.replies = b""
+        self.cells = [[Cell() for _ in range(width)] for _ in range(height)]
         self.x = self.y = 0
         self.fg, self.bright, self.bg, self.blink = 7, False, 0, False
         self.wrap = True
@@ -54,9 +58,15 @@ class BbsTerminal:
                 out += bytes([c.byte, c.fg | c.bg << 4 | (0x80 if c.blink else 0)])
         return bytes(out)
 
+    def shown(self):
+        """Each cell as the caller sees it: its byte, its background, and its
+        foreground only where a glyph shows it (a blank's foreground is
+        whatever the pen had)."""
+        return [[(c.byte, c.bg, None if c.byte == 0x20 else (c.fg, c.blink)) for c in row] for row in self.cells]
+
     def find(self, data):
-        for row in range(1, HEIGHT + 1):
-            at = self.text(1, row, WIDTH).find(data)
+        for row in range(1, self.height + 1):
+            at = self.text(1, row, self.width).find(data)
             if at >= 0:
                 return at + 1, row
         return None
@@ -90,16 +100,16 @@ class BbsTerminal:
             i += 1
 
     def _line_feed(self):
-        if self.y == HEIGHT - 1:
+        if self.y == self.height - 1:
             self.scrolls += 1
-            self.cells = self.cells[1:] + [[Cell(bg=self.bg) for _ in range(WIDTH)]]
+            self.cells = self.cells[1:] + [[Cell(bg=self.bg) for _ in range(self.width)]]
         else:
             self.y += 1
 
     def _put(self, byte):
         fg = self.fg + (8 if self.bright else 0)
         self.cells[self.y][self.x] = Cell(byte, fg, self.bg, self.blink)
-        if self.x < WIDTH - 1:
+        if self.x < self.width - 1:
             self.x += 1
         elif self.wrap:
             self.x = 0
@@ -137,20 +147,22 @@ class BbsTerminal:
         elif final in "Hf":
             row = params[0] if len(params) > 0 and params[0] > 0 else 1
             column = params[1] if len(params) > 1 and params[1] > 0 else 1
-            self.y, self.x = min(row, HEIGHT) - 1, min(column, WIDTH) - 1
+            self.y, self.x = min(row, self.height) - 1, min(column, self.width) - 1
         elif final == "A":
             self.y = max(0, self.y - n)
         elif final == "B":
-            self.y = min(HEIGHT - 1, self.y + n)
+            self.y = min(self.height - 1, self.y + n)
         elif final == "C":
-            self.x = min(WIDTH - 1, self.x + n)
+            self.x = min(self.width - 1, self.x + n)
         elif final == "D":
             self.x = max(0, self.x - n)
         elif final == "J" and params == [2]:
-            self.cells = [[Cell(bg=self.bg) for _ in range(WIDTH)] for _ in range(HEIGHT)]
+            self.cells = [[Cell(bg=self.bg) for _ in range(self.width)] for _ in range(self.height)]
             self.x = self.y = 0  # as BBS programs expect
         elif final == "m":
             self._sgr(params or [0])
+        elif final == "n" and params == [6]:
+            self.replies += f"\x1b[{self.y + 1};{self.x + 1}R".encode()
         else:
             self.faults.append(f"CSI {raw}{final}")
         return j + 1

@@ -4,13 +4,17 @@ socket pair standing in for the caller's connection (no terminal, no size
 to ask for), TALQUIRE_CHARSET=cp437. What it sends is fed to a model of a
 BBS terminal, which must see the state menu drawn in CP437 bytes on an
 80 x 25 screen with nothing it does not understand; keys as SyncTERM sends
-them work, and Esc ends the run with exit code 0 and auto-wrap given back."""
+them work, and Esc ends the run with exit code 0 and auto-wrap given back.
+Telnet commands are no keys and a window-size report gives the size; a
+caller on an 80 x 24 pty goes on with Enter; a link without a size is asked
+for it."""
 
 import os
 import shutil
 import tempfile
 import unittest
 
+from bbs_terminal import BbsTerminal
 from demo_data import prepare_demo
 from door_link import Door
 
@@ -32,10 +36,18 @@ class DoorTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.workdir, ignore_errors=True)
 
-    def start(self, *args, charset="cp437"):
-        door = Door(BIN, self.workdir, args, charset)
+    def start(self, *args, charset="cp437", **options):
+        door = Door(BIN, self.workdir, args, charset, **options)
         self.addCleanup(door.close)
         return door
+
+    def on_pick_list(self, door):
+        door.wait_for(lambda s: s.text(31, 15, 20) == LABELS[5], "the state menu on New South Wales")
+        door.send(b"\r")
+        door.wait_for(lambda s: s.find(b"BBS 01 of") is not None, "the first entry")
+        door.send(b"\x1bOR")  # F3
+        door.wait_for(lambda s: s.find(b"Select A BBS") is not None, "the pick list")
+        door.pump(0.3)
 
     def assert_bar_on(self, screen, menu_row):
         for i in range(8):
@@ -86,6 +98,59 @@ class DoorTest(unittest.TestCase):
         self.assertTrue(screen.wrap, "auto-wrap not given back")
         self.assertTrue(screen.cursor_visible)
         self.assertIn(b"\x1b[?7l", door.received)
+
+    def test_telnet_commands_are_no_keys_and_naws_gives_the_size(self):
+        door = self.start("-SNSW", env={"TALQUIRE_TELNET": "1"})
+        self.on_pick_list(door)
+        before = door.screen.shown()
+        # A window-size report of 80 x 25 (80 is "P"), negotiations, a
+        # terminal-type sub-negotiation: nothing moves.
+        door.send(b"\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\xff\xfb\x18\xff\xfd\x03\xff\xfa\x18\x00ANSI\xff\xf0")
+        door.pump(0.5)
+        self.assertEqual(door.screen.shown(), before, "the pick list moved")
+        self.assertIsNone(door.screen.find(b"Please make"))
+
+        # 80 x 24 (the caller's client says so): the notice says Enter goes
+        # on, and Enter draws the whole 80 x 25 screen again.
+        door.send(b"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0")
+        door.wait_for(lambda s: s.find(b"Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: go on")
+                      is not None, "the size notice")
+        self.assertIsNotNone(door.screen.find(b"(it is 80 x 24). Enter: go on anyway."), "on the notice's one line")
+        door.send(b"\x1b[B")  # not acted on while the notice hides the screen
+        door.pump(0.3)
+        door.send(b"\r\0")
+        door.wait_for(lambda s: s.shown() == before, "the pick list as it was")
+        door.send(b"\x1b")
+        door.wait_for(lambda s: s.find(b"Select A BBS") is None, "the entry screen")
+        door.send(b"\x1b")
+        self.assertEqual(door.wait_for_exit(), 0)
+        self.assertEqual(door.screen.faults, [])
+
+    def test_a_caller_on_an_80_by_24_pty_goes_on_with_enter(self):
+        door = self.start(mode="pty", pty_size=(80, 24))
+        door.wait_for(lambda s: s.find(b"(it is 80 x 24). Enter: go on") is not None, "the size notice")
+        door.send(b"\r")
+        door.wait_for(lambda s: s.text(31, 17, 20) == LABELS[7], "the state menu")
+        self.assertIsNone(door.screen.find(b"Please make"))
+        self.assertEqual(door.screen.byte_at(30, 9), 0xC9)
+        door.send(b"\x1b")
+        self.assertEqual(door.wait_for_exit(), 0)
+
+    def test_a_link_without_a_size_is_asked_for_it(self):
+        # The caller's terminal answers the cursor-position request from
+        # the far corner: 80 x 24 gets the notice, 80 x 25 the screen.
+        small = self.start(screen=BbsTerminal(height=24))
+        small.wait_for(lambda s: s.find(b"(it is 80 x 24). Enter: go on") is not None, "the size notice")
+        small.send(b"\r")
+        small.wait_for(lambda s: s.find(b"Select A State") is not None, "the state menu")
+        small.send(b"\x1b")
+        self.assertEqual(small.wait_for_exit(), 0)
+        self.assertIn(b"\x1b[6n", small.received)
+
+        full = self.start()
+        full.wait_for(lambda s: s.text(31, 17, 20) == LABELS[7], "the state menu")
+        full.pump(0.3)
+        self.assertIsNone(full.screen.find(b"Please make"))
 
     def test_caller_hanging_up_ends_the_run_as_end_of_input(self):
         door = self.start()

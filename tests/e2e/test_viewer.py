@@ -261,7 +261,7 @@ class ViewerInTerminal(unittest.TestCase):
         empty = os.path.join(self.dir, "empty")
         os.mkdir(empty)
         env = {k: v for k, v in os.environ.items() if k not in ("EZY", "TASK", "TALQUIRE_CHARSET")}
-        for option, first_line in (("--help", "Usage: talquire [-Sstate] [-Nnode]"),
+        for option, first_line in (("--help", "Usage: talquire [-Sstate] [-Nnode] [-D dropfile]"),
                                    ("--version", "talquire (TALQUIRE) 5.c.03")):
             with self.subTest(option=option):
                 master, slave = pty.openpty()

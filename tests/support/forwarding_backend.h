@@ -3,7 +3,9 @@
 // and passes every call through to it. A test derives from it to watch or
 // slow down the one call it cares about.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -25,6 +27,10 @@ public:
     [[noreturn]] void Exit(int code) override { pc_.Exit(code); }
     bool ColourDisplay() const override { return pc_.ColourDisplay(); }
     bool MouseCapable() const override { return pc_.MouseCapable(); }
+    platform::ForegroundResult RunInForeground(const std::vector<std::string>& arguments) override {
+        return pc_.RunInForeground(arguments);
+    }
+    bool DoorLink() const override { return pc_.DoorLink(); }
 
 protected:
     platform::HeadlessBackend& pc_;

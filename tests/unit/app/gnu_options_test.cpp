@@ -15,7 +15,7 @@ std::string Answer(std::vector<const char*> arguments) {
 
 TEST(GnuOptions, HelpAndVersionAnswerAndNothingElseDoes) {
     const std::string help = Answer({"--help"});
-    EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: talquire [-Sstate] [-Nnode]");
+    EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: talquire [-Sstate] [-Nnode] [-D dropfile]");
     EXPECT_NE(help.find("\n      --version  output version information and exit\n"), std::string::npos) << help;
     EXPECT_EQ(Answer({"--version"}),
               "talquire (TALQUIRE) 5.c.03\nAustralian BBS list viewer. Freeware: copy it and pass it on.\n");

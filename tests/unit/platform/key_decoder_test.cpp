@@ -27,6 +27,8 @@ std::string Describe(const std::vector<DecodedInput>& items) {
         if (!out.empty()) out += ' ';
         if (const auto* key = std::get_if<PcKey>(&item)) {
             out += std::to_string(key->character) + ":" + std::to_string(key->scan);
+        } else if (const auto* report = std::get_if<platform::terminal::CursorReport>(&item)) {
+            out += "R" + std::to_string(report->row) + "," + std::to_string(report->column);
         } else {
             const auto& m = std::get<MouseEvent>(item);
             static const char* actions[] = {"press", "release", "motion", "wheelup", "wheeldown"};
@@ -190,7 +192,9 @@ TEST(KeyDecoder, AltPrefix) {
         {"Alt+minus Alt+equals", "\033-\033=", "0:130 0:131"},
         {"Alt+Ctrl+letter is Alt", "\033\x01", "0:30"},
         {"Alt+F1 by prefix", "\033\033OP", "0:104"},
-        {"Alt+punctuation has no code", "\033;a", "97:30"},
+        {"Alt+punctuation has no code: Esc and the key", "\033;a", "27:1 59:39 97:30"},
+        {"Alt+Enter has no code", "\033\r", "27:1 13:28"},
+        {"Alt+Backspace has no code", "\033\x7f", "27:1 8:14"},
     });
 }
 
@@ -279,7 +283,7 @@ TEST(KeyDecoder, TimeoutResolvesIncompleteInput) {
     const std::vector<TimedCase> cases = {
         {"two Escs", "\033\033", "27:1 27:1"},
         {"Alt+O", "\033O", "0:24"},
-        {"Alt+[ has no code", "\033[", ""},
+        {"Alt+[ has no code: Esc and [", "\033[", "27:1 91:26"},
         {"broken-off sequence dropped", "\033[15;", ""},
         {"broken-off UTF-8 dropped", "\xe2\x96", ""},
     };
@@ -367,7 +371,6 @@ TEST(KeyDecoder, ASequenceThatNeverEndsIsDroppedNotHeld) {
     std::string flood = "\033[";
     flood += std::string(platform::terminal::MaxHeldBytes + 10, '1');
     d.Add(flood);
-    EXPECT_FALSE(d.HasPending()) << "the run was dropped";
     EXPECT_EQ(Describe(d.TakeDecoded()), "");
     // Its tail and final byte go the same way, then keys decode again.
     d.Add(std::string(platform::terminal::MaxHeldBytes * 4, ';'));
@@ -378,6 +381,102 @@ TEST(KeyDecoder, ASequenceThatNeverEndsIsDroppedNotHeld) {
     KeyDecoder e;
     for (char c : "\033[" + std::string(200, '1') + "~a") e.Add(c);
     EXPECT_EQ(Describe(e.TakeDecoded()), "97:30");
+    // An overlong sequence that stops coming is over once the wait passes.
+    KeyDecoder f;
+    f.Add(flood);
+    f.Timeout(platform::terminal::EscapeTimeoutMs);
+    EXPECT_FALSE(f.HasPending());
+    f.Add("1a");
+    EXPECT_EQ(Describe(f.TakeDecoded()), "49:2 97:30");
+}
+
+std::string DecodeInChunks(const std::string& bytes, std::size_t chunk) {
+    KeyDecoder d;
+    std::vector<DecodedInput> all;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        d.Add(std::string_view(bytes).substr(at, chunk));
+        for (auto& item : d.TakeDecoded()) all.push_back(item);
+    }
+    d.Timeout(platform::terminal::EscapeTimeoutMs);
+    for (auto& item : d.TakeDecoded()) all.push_back(item);
+    return Describe(all);
+}
+
+// However a long sequence is split into reads, the same keys come out.
+TEST(KeyDecoder, LongSequencesDecodeAlikeWholeOrInChunks) {
+    const std::string digits(300, '1');
+    const std::vector<Case> cases = {
+        {"ended by its final byte", "\033[" + digits + "~a", "97:30"},
+        {"broken off by a parameter after an intermediate", "\033[" + digits + " 1xa", "49:2 120:45 97:30"},
+        {"broken off by a control byte", "\033[" + digits + "\rb", "13:28 98:48"},
+        {"a mouse report of that length", "\033[<" + digits + ";1;1Mc", "99:46"},
+        {"after Esc Esc", "\033\033[" + digits + "~d", "100:32"},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder whole;
+        whole.Add(c.bytes);
+        whole.Timeout(platform::terminal::EscapeTimeoutMs);
+        EXPECT_EQ(Describe(whole.TakeDecoded()), c.expected) << c.name << " (whole)";
+        for (std::size_t chunk : {1, 16, 255, 256, 257})
+            EXPECT_EQ(DecodeInChunks(c.bytes, chunk), c.expected) << c.name << " in chunks of " << chunk;
+    }
+}
+
+// Esc typed, then a function key 40 ms later (two packets from SyncTERM, or
+// a quick hand): both keys, not one Alt+F3 that nothing acts on. Sent in
+// one burst, as rxvt sends Alt+F3, it stays Alt+F3 on a local terminal.
+TEST(KeyDecoder, EscThenAFunctionKeyTypedApartIsBoth) {
+    KeyDecoder typed;
+    typed.Add('\033');
+    typed.Timeout(40);
+    typed.Add("\033[13~");
+    EXPECT_EQ(Describe(typed.TakeDecoded()), "27:1 0:61");
+
+    KeyDecoder typedArrow;
+    typedArrow.Add("\033");
+    typedArrow.Timeout(15);
+    typedArrow.Add("\033[A");
+    EXPECT_EQ(Describe(typedArrow.TakeDecoded()), "27:1 0:72");
+
+    CheckTable({{"Alt+F3 sent at once", "\033\033[13~", "0:106"}, {"iTerm2 Alt+Up", "\033\033[A", "0:152"}});
+    // A BBS terminal sends no Alt that way: over a link, even bytes that
+    // arrive together are two keys.
+    CheckTable({{"Esc F3 over a BBS link", "\033\033[13~", "27:1 0:61"}}, TerminalCharset::Cp437);
+}
+
+// On a network link the rest of a key may come a packet later: SyncTERM's
+// PgDn split after its ESC is still PgDn within the link's wait.
+TEST(KeyDecoder, TheSequenceWaitIsASetting) {
+    KeyDecoder door(TerminalCharset::Cp437, platform::terminal::NetworkEscapeTimeoutMs);
+    door.Add('\033');
+    door.Timeout(80);
+    door.Add("[U");
+    EXPECT_EQ(Describe(door.TakeDecoded()), "0:81");
+    door.Add('\033');
+    door.Timeout(249);
+    EXPECT_EQ(Describe(door.TakeDecoded()), "") << "249 ms is not yet a lone Esc";
+    door.Timeout(1);
+    EXPECT_EQ(Describe(door.TakeDecoded()), "27:1");
+
+    KeyDecoder local;
+    local.Add('\033');
+    local.Timeout(80);
+    local.Add("[U");
+    EXPECT_EQ(Describe(local.TakeDecoded()), "27:1 91:26 85:22") << "a local terminal waits 50 ms";
+}
+
+// A link that cannot say its size is asked for the cursor's place in the
+// far corner; the answer is a report only when one was asked for, and
+// keys around it decode as ever.
+TEST(KeyDecoder, CursorReportOnlyWhenAsked) {
+    KeyDecoder asked(TerminalCharset::Cp437);
+    asked.ExpectCursorReport();
+    asked.Add("a\033[24;");
+    asked.Add("80Rb\033[1;5R");
+    EXPECT_EQ(Describe(asked.TakeDecoded()), "97:30 R24,80 98:48 0:96") << "one report, then Ctrl+F3 again";
+    KeyDecoder unasked;
+    unasked.Add("\033[1;5R\033[24;80R");
+    EXPECT_EQ(Describe(unasked.TakeDecoded()), "0:96");
 }
 
 }  // namespace

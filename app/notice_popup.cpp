@@ -1,0 +1,76 @@
+#include "app/notice_popup.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/text_colour.h"
+#include "tui/popup.h"
+
+namespace app {
+
+namespace {
+
+using namespace platform::TextColour;
+
+constexpr int DoubleFrame = 2;
+
+struct LookColours {
+    int fg, bg, titleAttr;
+};
+
+LookColours ColoursOf(NoticeLook look) {
+    if (look == NoticeLook::Red) return {White, Red, Yellow + 16 * Red};
+    return {White, Blue, Yellow + 16 * Blue};
+}
+
+}  // namespace
+
+NoticePlace DrawNotice(NoticeLook look, std::string_view title, const std::vector<platform::CountedString>& lines,
+                       std::string_view footer, int minWidth) {
+    int width = minWidth;
+    for (const platform::CountedString& line : lines) width = std::max(width, static_cast<int>(line.size()));
+    // Room for the title and footer between their caps, the markers not counted.
+    width = std::max({width, static_cast<int>(title.size()) + 3, static_cast<int>(footer.size()) + 3});
+    width = std::min(width, NoticeTextLimit);
+    const int rows = static_cast<int>(lines.size());
+    // A blank column and a blank row on each side of the text, inside the frame.
+    const int left = (80 - (width + 4)) / 2 + 1;
+    const int right = left + width + 3;
+    const int top = std::max(2, 12 - (rows + 3) / 2);
+    const int bottom = top + rows + 3;
+    const LookColours colours = ColoursOf(look);
+    tui::DrawPopup(left, top, right, bottom, colours.fg, colours.bg, colours.titleAttr, colours.titleAttr, DoubleFrame,
+                   title, footer, true);
+    const NoticePlace place{left + 2, top + 2, width};
+    for (int i = 0; i < rows; ++i) {
+        platform::MoveCursor(place.column, place.row + i);
+        platform::WriteText(std::string_view(lines[static_cast<std::size_t>(i)]).substr(0, static_cast<std::size_t>(width)));
+    }
+    platform::SetViewport(1, 1, 80, 25);
+    return place;
+}
+
+std::vector<platform::CountedString> WrapText(std::string_view text, int width) {
+    const auto room = static_cast<std::size_t>(std::max(width, 1));
+    std::vector<platform::CountedString> lines;
+    platform::CountedString line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', i);
+        if (start == std::string_view::npos) break;
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view word = text.substr(start, end - start).substr(0, room);
+        if (!line.empty() && line.size() + 1 + word.size() > room) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+        i = end;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "platform/door_session.h"
+
+namespace platform {
+
+int DropFileNode = 0;
+int SessionNode = 0;
+IdleWarning IdleWarningHook = nullptr;
+SessionEnd SessionEndHook = nullptr;
+
+}  // namespace platform

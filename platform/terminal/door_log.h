@@ -1,0 +1,30 @@
+#pragma once
+// The door log: one line per session, appended to a file many nodes share.
+// Each line goes out in one write to a file opened for appending, so lines
+// from nodes that end at the same moment never interleave.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace platform::terminal {
+
+struct DoorLogEntry {
+    std::time_t start = 0, end = 0;
+    int node = 0;
+    std::string caller;  // CP437, as the drop file has it; empty when unknown
+    std::string ended;   // how: quit, idle, time, hangup, stalled, refused, exit N
+};
+
+// "start=2026-12-22T18:50:01+1100 end=... node=3 caller="Ada Lovelace"
+// duration=129s ended=quit" and a line feed, times in local time. The
+// caller's name goes out as UTF-8 with quotes, backslashes and control
+// bytes escaped, so no name can forge a line.
+std::string DoorLogLine(const DoorLogEntry& entry);
+
+// Opens path for appending (creating it), -1 when it cannot be.
+int OpenDoorLog(const std::string& path);
+// One write of the whole line; false when it did not all go.
+bool AppendDoorLog(int fd, std::string_view line);
+
+}  // namespace platform::terminal

@@ -1,0 +1,23 @@
+#pragma once
+// What runs while the terminal is handed over: another program in the
+// terminal's foreground, or a stop until the shell continues the program.
+// The terminal's modes are the caller's business (TerminalBackend::HandOver).
+
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform::terminal {
+
+// Starts arguments[0] from the PATH with execvp (never a shell), in this
+// process group, so that it has the terminal's foreground, and waits for
+// it to end. Meanwhile Ctrl+C and Ctrl+\ belong to it alone, and a
+// suspend stops both it and this program, as a job does.
+ForegroundResult RunProgram(const std::vector<std::string>& arguments);
+
+// Stops the process as the terminal's suspend key would; returns once it
+// is continued (at once when no shell is there to continue it).
+void StopUntilContinued();
+
+}  // namespace platform::terminal

@@ -1,0 +1,93 @@
+#include "platform/terminal/telnet.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::terminal {
+namespace {
+
+// RFC 854 and RFC 1073.
+constexpr std::uint8_t Iac = 255;
+constexpr std::uint8_t Sb = 250;
+constexpr std::uint8_t Se = 240;
+constexpr std::uint8_t FirstNegotiation = 251;  // WILL, WONT, DO, DONT
+constexpr std::uint8_t Naws = 31;
+
+// No sub-negotiation this door reads is longer; the rest of a longer one is
+// skipped, not stored.
+constexpr std::size_t MaxSubBytes = 64;
+
+}  // namespace
+
+void TelnetInput::Filter(std::string_view bytes, std::string& data) {
+    for (char ch : bytes) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        switch (state_) {
+        case State::Data:
+            if (b == Iac) state_ = State::Command;
+            else data.push_back(ch);
+            break;
+        case State::Command:
+            if (b == Iac) {
+                data.push_back(ch);
+                state_ = State::Data;
+            } else if (b == Sb) {
+                sub_.clear();
+                subOverflow_ = false;
+                state_ = State::Sub;
+            } else if (b >= FirstNegotiation) {
+                state_ = State::Option;
+            } else {
+                state_ = State::Data;  // NOP, GA, AYT and the rest: one byte
+            }
+            break;
+        case State::Option: state_ = State::Data; break;
+        case State::Sub:
+            if (b == Iac) state_ = State::SubCommand;
+            else if (sub_.size() < MaxSubBytes) sub_.push_back(ch);
+            else subOverflow_ = true;
+            break;
+        case State::SubCommand:
+            if (b == Iac) {
+                // A doubled 255 inside the report is one value byte.
+                if (sub_.size() < MaxSubBytes) sub_.push_back(ch);
+                else subOverflow_ = true;
+                state_ = State::Sub;
+                break;
+            }
+            // SE ends it; anything else after IAC also ends a sub-negotiation
+            // a client got wrong, so it cannot swallow the session.
+            if (!subOverflow_ && sub_.size() == 5 && static_cast<std::uint8_t>(sub_[0]) == Naws) {
+                const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sub_[i]); };
+                const WindowSize size{at(1) << 8 | at(2), at(3) << 8 | at(4)};
+                if (size.columns > 0 && size.rows > 0) size_ = size;  // 0 means not known
+            }
+            state_ = State::Data;
+            if (b != Se) {
+                // The IAC began the next command: read its byte as that.
+                state_ = State::Command;
+                const char again = ch;
+                Filter(std::string_view(&again, 1), data);
+            }
+            break;
+        }
+    }
+}
+
+std::optional<WindowSize> TelnetInput::TakeWindowSize() {
+    auto size = size_;
+    size_.reset();
+    return size;
+}
+
+bool TelnetFromEnvironment() {
+    const char* value = std::getenv("TALQUIRE_TELNET");
+    if (!value || !*value || std::strcmp(value, "0") == 0) return false;
+    if (std::strcmp(value, "1") == 0) return true;
+    std::fprintf(stderr, "talquire: TALQUIRE_TELNET must be 1 or 0\n");
+    std::exit(2);
+}
+
+}  // namespace platform::terminal

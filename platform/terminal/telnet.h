@@ -1,0 +1,45 @@
+#pragma once
+// The telnet protocol on a caller's link, seen from the door's side: the
+// commands, option negotiations and sub-negotiations the caller's client
+// sends are taken out of the input (IAC IAC is a data byte 255), and a
+// window-size report (NAWS) gives the caller's screen size. The door never
+// negotiates: the BBS that accepted the call owns the protocol, and a BBS
+// that relays the link would pass a negotiation on as screen bytes.
+//
+// Pure: bytes in, data bytes and sizes out, in any split.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::terminal {
+
+struct WindowSize {
+    int columns = 0;
+    int rows = 0;
+};
+
+class TelnetInput {
+public:
+    // Appends to data what bytes carry for the program, and keeps a command
+    // cut off at the end for the next call.
+    void Filter(std::string_view bytes, std::string& data);
+
+    // The last window size reported since the previous call, if any.
+    std::optional<WindowSize> TakeWindowSize();
+
+private:
+    enum class State : unsigned char { Data, Command, Option, Sub, SubCommand };
+    State state_ = State::Data;
+    std::string sub_;  // the sub-negotiation so far, option byte first
+    bool subOverflow_ = false;
+    std::optional<WindowSize> size_;
+};
+
+// What TALQUIRE_TELNET says: "1" the link carries the telnet protocol, unset,
+// empty or "0" it does not. Any other value is refused with one line on
+// standard error and exit status 2, as an unknown charset is.
+bool TelnetFromEnvironment();
+
+}  // namespace platform::terminal

@@ -1,0 +1,101 @@
+#include "platform/terminal/size_notice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal/renderer.h"
+
+namespace {
+
+using namespace platform::terminal;
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += (out.empty() ? "" : " ") + line;
+    return out;
+}
+
+TEST(SizeNotice, FitsAnyWidthAndOffersWhatEnterDoes) {
+    struct Case {
+        int columns, rows;
+        bool caller;
+        SizeOffer offer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {40, 20, false, SizeOffer::None, "Please make the terminal at least 80 x 25 (it is 40 x 20)."},
+        {80, 24, false, SizeOffer::RowLeftOut,
+         "Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: omit row 24."},
+        {132, 24, false, SizeOffer::RowLeftOut,
+         "Please make the terminal at least 80 x 25 (it is 132 x 24). Enter: omit row 24."},
+        {79, 24, false, SizeOffer::None, "Please make the terminal at least 80 x 25 (it is 79 x 24)."},
+        {80, 23, false, SizeOffer::None, "Please make the terminal at least 80 x 25 (it is 80 x 23)."},
+        {80, 24, true, SizeOffer::WholeScreen,
+         "Please make the terminal at least 80 x 25 (it is 80 x 24). Enter: go on anyway."},
+        {20, 10, true, SizeOffer::WholeScreen,
+         "Please make the terminal at least 80 x 25 (it is 20 x 10). Enter: go on anyway."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SizeOfferFor(c.columns, c.rows, c.caller), c.offer) << c.text;
+        const auto lines = SizeNoticeLines(c.columns, c.rows, c.offer);
+        EXPECT_EQ(Joined(lines), c.text);
+        for (const auto& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(c.columns)) << line;
+    }
+    // A word longer than the line is cut, and no more lines than rows.
+    const auto narrow = SizeNoticeLines(5, 4, SizeOffer::None);
+    EXPECT_EQ(narrow.size(), 4u);
+    EXPECT_EQ(narrow[0], "Pleas");
+    for (const auto& line : narrow) EXPECT_LE(line.size(), 5u);
+}
+
+// Row 24 is taken out and every other row is drawn exactly where a 24-row
+// terminal shows it; nothing is ever drawn on a 25th row.
+TEST(SizeNotice, TheScreenWithoutRow24NeverReachesRow25) {
+    platform::VideoBytes screen{};
+    for (int row = 1; row <= platform::ScreenHeight; ++row)
+        for (int column = 1; column <= platform::ScreenWidth; ++column) {
+            const std::size_t at = static_cast<std::size_t>(((row - 1) * platform::ScreenWidth + column - 1) * 2);
+            screen[at] = static_cast<std::uint8_t>('A' + row - 1);
+            screen[at + 1] = static_cast<std::uint8_t>(0x17 + row);
+        }
+    const platform::VideoBytes shown = WithoutLeftOutRow(screen);
+    auto byteAt = [&](const platform::VideoBytes& v, int column, int row) {
+        return v[static_cast<std::size_t>(((row - 1) * platform::ScreenWidth + column - 1) * 2)];
+    };
+    EXPECT_EQ(byteAt(shown, 1, 1), 'A');
+    EXPECT_EQ(byteAt(shown, 80, 23), 'A' + 22);
+    EXPECT_EQ(byteAt(shown, 1, 24), 'A' + 24) << "row 25 moves up";
+    EXPECT_EQ(ScreenRowOf(24), 25);
+    EXPECT_EQ(ScreenRowOf(23), 23);
+
+    for (auto dialect : {RenderDialect::Xterm, RenderDialect::AnsiBbs}) {
+        for (bool colour : {true, false}) {
+            FrameRenderer renderer(dialect);
+            PcScreenView view;
+            view.cells = &shown;
+            view.cursorVisible = false;
+            view.colour = colour;
+            const std::string frame = renderer.Render(view);
+            EXPECT_EQ(frame.find("\033[25"), std::string::npos) << "a move to row 25";
+            // Relative moves down: the cursor never goes past row 24.
+            int row = 1;
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                if (frame[i] == '\n') ++row;
+                if (frame.compare(i, 2, "\033[") == 0) {
+                    std::size_t j = i + 2;
+                    int n = 0;
+                    while (j < frame.size() && frame[j] >= '0' && frame[j] <= '9') n = n * 10 + (frame[j++] - '0');
+                    if (j < frame.size() && frame[j] == 'B') row += n ? n : 1;
+                    if (j < frame.size() && frame[j] == 'H') row = n ? n : 1;
+                    if (j < frame.size() && frame[j] == 'd') row = n ? n : 1;
+                    if (j < frame.size() && frame[j] == 'A') row -= n ? n : 1;
+                }
+                EXPECT_LE(row, 24) << "dialect " << static_cast<int>(dialect) << " colour " << colour;
+                if (row > 24) break;
+            }
+        }
+    }
+}
+
+}  // namespace
