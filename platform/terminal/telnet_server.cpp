@@ -14,10 +14,6 @@ constexpr std::uint8_t Echo = 1, SuppressGoAhead = 3, TerminalTypeOption = 24, N
 // RFC 1091's sub-negotiation codes.
 constexpr std::uint8_t Is = 0, Send = 1;
 
-// No sub-negotiation read here is longer (RFC 1091 allows 40 characters of
-// a terminal type); the rest of a longer one is skipped, not stored.
-constexpr std::size_t MaxSubBytes = 64;
-
 // A client with a list of terminal types (RFC 1091: each SEND gets the next,
 // the last one twice) is asked again while it names none the program knows;
 // MUD clients put their own name first. A list that never repeats is not
@@ -71,72 +67,12 @@ bool TelnetServer::Settled() const {
     return naws_ != Side::Asked && terminalTypeOption_ != Side::Asked && !sizeAwaited_ && !terminalTypeAwaited_;
 }
 
-std::optional<TelnetWindowSize> TelnetServer::TakeWindowSize() {
-    auto size = size_;
-    size_.reset();
-    return size;
-}
-
 void TelnetServer::Receive(std::string_view bytes, std::string& data, std::string& reply) {
-    for (char ch : bytes) {
-        const auto b = static_cast<std::uint8_t>(ch);
-        switch (state_) {
-        case State::Cr:
-            state_ = State::Data;
-            // CR NUL and CR LF are the network's Enter (RFC 854): one CR.
-            if (b == 0 || b == '\n') break;
-            [[fallthrough]];
-        case State::Data:
-            if (b == Iac) {
-                state_ = State::Command;
-            } else {
-                data.push_back(ch);
-                if (b == '\r') state_ = State::Cr;
-            }
-            break;
-        case State::Command:
-            if (b == Iac) {
-                data.push_back(ch);
-                state_ = State::Data;
-            } else if (b == Sb) {
-                sub_.clear();
-                subOverflow_ = false;
-                state_ = State::Sub;
-            } else if (b >= Will) {
-                verb_ = b;
-                state_ = State::Option;
-            } else {
-                state_ = State::Data;  // NOP, GA, AYT and the rest: one byte
-            }
-            break;
-        case State::Option:
-            state_ = State::Data;
-            Negotiate(verb_, b, reply);
-            break;
-        case State::Sub:
-            if (b == Iac) state_ = State::SubCommand;
-            else if (sub_.size() < MaxSubBytes) sub_.push_back(ch);
-            else subOverflow_ = true;
-            break;
-        case State::SubCommand:
-            if (b == Iac) {
-                // A doubled 255 inside is one value byte.
-                if (sub_.size() < MaxSubBytes) sub_.push_back(ch);
-                else subOverflow_ = true;
-                state_ = State::Sub;
-                break;
-            }
-            if (!subOverflow_) SubNegotiation(reply);
-            state_ = State::Data;
-            if (b != Se) {
-                // A client that left out SE: the IAC began the next command,
-                // so a broken sub-negotiation cannot swallow the session.
-                const char again = ch;
-                state_ = State::Command;
-                Receive(std::string_view(&again, 1), data, reply);
-            }
-            break;
-        }
+    commands_.clear();
+    input_.Filter(bytes, data, &commands_);
+    for (const TelnetCommand& command : commands_) {
+        if (command.verb == Sb) SubNegotiation(command, reply);
+        else Negotiate(command.verb, command.option, reply);
     }
 }
 
@@ -183,18 +119,12 @@ void TelnetServer::Negotiate(std::uint8_t verb, std::uint8_t option, std::string
     }
 }
 
-void TelnetServer::SubNegotiation(std::string& reply) {
-    if (sub_.empty()) return;
-    const auto option = static_cast<std::uint8_t>(sub_[0]);
-    if (option == Naws && sub_.size() == 5) {
-        const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sub_[i]); };
-        const TelnetWindowSize size{at(1) << 8 | at(2), at(3) << 8 | at(4)};
-        sizeAwaited_ = false;
-        if (size.columns > 0 && size.rows > 0) size_ = size;  // 0 means not known
-    } else if (option == TerminalTypeOption && sub_.size() >= 2 && static_cast<std::uint8_t>(sub_[1]) == Is &&
-               terminalTypeAwaited_) {
-        TerminalTypeIs(std::string_view(sub_).substr(2), reply);
-    }
+void TelnetServer::SubNegotiation(const TelnetCommand& command, std::string& reply) {
+    // The size itself is the input filter's to read.
+    if (command.option == Naws) sizeAwaited_ = false;
+    if (command.option == TerminalTypeOption && !command.body.empty() &&
+        static_cast<std::uint8_t>(command.body[0]) == Is && terminalTypeAwaited_)
+        TerminalTypeIs(std::string_view(command.body).substr(1), reply);
 }
 
 void TelnetServer::TerminalTypeIs(std::string_view name, std::string& reply) {

@@ -8,8 +8,7 @@
 // option is negotiated in a loop: a refusal is taken, an option it does not
 // have is refused, and a request that changes nothing gets no reply.
 //
-// The commands are taken out of the input as on a door's telnet link, and
-// an Enter sent the network way (CR NUL, CR LF) arrives as CR.
+// The commands are taken out of the input as on a door's telnet link.
 //
 // Pure: bytes in, data bytes, replies and what was learned out, in any
 // split. The caller keeps the clock (how long to wait for the answers).
@@ -19,12 +18,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform::terminal {
+#include "platform/terminal/telnet.h"
 
-struct TelnetWindowSize {
-    int columns = 0;
-    int rows = 0;
-};
+namespace platform::terminal {
 
 class TelnetServer {
 public:
@@ -40,7 +36,7 @@ public:
     bool Settled() const;
 
     // The last window size reported since the previous call, if any.
-    std::optional<TelnetWindowSize> TakeWindowSize();
+    std::optional<WindowSize> TakeWindowSize() { return input_.TakeWindowSize(); }
 
     // The terminal type the client named (the first one of a list that the
     // program knows, else the first one), empty while none has come.
@@ -51,16 +47,13 @@ public:
 
 private:
     enum class Side : std::uint8_t { No, Asked, Yes };
-    enum class State : std::uint8_t { Data, Cr, Command, Option, Sub, SubCommand };
 
     void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& reply);
-    void SubNegotiation(std::string& reply);
+    void SubNegotiation(const TelnetCommand& command, std::string& reply);
     void TerminalTypeIs(std::string_view name, std::string& reply);
 
-    State state_ = State::Data;
-    std::uint8_t verb_ = 0;
-    std::string sub_;  // the sub-negotiation so far, option byte first
-    bool subOverflow_ = false;
+    TelnetInput input_;
+    std::vector<TelnetCommand> commands_;
 
     // Ours: ECHO and SUPPRESS-GO-AHEAD. Theirs: NAWS and TERMINAL-TYPE.
     Side echo_ = Side::No, goAhead_ = Side::No;
@@ -69,7 +62,6 @@ private:
     bool terminalTypeAwaited_ = false;  // SEND asked, no IS yet
     int terminalTypeAsks_ = 0;
     std::string terminalType_, lastTerminalType_;
-    std::optional<TelnetWindowSize> size_;
 };
 
 // What a terminal type says of the caller's terminal. BBS terminals (SyncTERM,

@@ -49,7 +49,7 @@ const std::vector<Case> Cases = {
     {"a BBS terminal agrees to all", AllAgreed + Naws(80, 25) + TypeIs("syncterm"), SendType, "", true, "syncterm", 80, 25},
     // What the Linux telnet client answered, captured from a pty of no size.
     {"netkit telnet", Do(Echo) + Do(Sga) + Will(NawsOpt) + Naws(0, 0) + Will(Ttype) + TypeIs("XTERM-256COLOR") + "a\r\0"s,
-     SendType, "a\r", true, "XTERM-256COLOR"},
+     SendType, "a\r\0"s, true, "XTERM-256COLOR"},
     {"a client that refuses everything gets no reply",
      Dont(Echo) + Dont(Sga) + Wont(NawsOpt) + Wont(Ttype), ""},
     {"an option we do not have is refused, each direction",
@@ -70,7 +70,7 @@ const std::vector<Case> Cases = {
     {"nothing at all is not settled", "", "", "", false},
     {"keys typed during the negotiation pass", "q" + Will(Ttype) + "\x1b[6~" + TypeIs("ANSI-BBS") + Wont(NawsOpt) + "z",
      SendType, "q\x1b[6~z", true, "ANSI-BBS"},
-    {"Enter as CR NUL, CR LF or a lone CR is one CR", "a\r\0b\r\nc\rd\r"s, "", "a\rb\rc\rd\r", false},
+    {"key bytes pass as they are (the key decoder reads CR NUL as Enter)", "a\r\0b\r\n\x1b[A"s, "", "a\r\0b\r\n\x1b[A"s, false},
     {"IAC IAC is a key byte 255, one-byte commands go", "\xff\xff\xff\xf1x\xff\xf9"s, "", "\xffx"s, false},
     {"a sub-negotiation without SE ends at the next command",
      Will(Ttype) + "\xff\xfa\x18\0ANSI"s + Wont(NawsOpt) + "k", SendType, "k", true, "ANSI"},
