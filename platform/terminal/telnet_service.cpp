@@ -34,7 +34,7 @@ TelnetServiceStart NegotiateAtConnect(int inputFd, int outputFd, long waitMs) {
     WriteAll(outputFd, start.server.Start());
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     while (!start.server.Settled()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         struct pollfd ready = {inputFd, POLLIN, 0};
         const int n = poll(&ready, 1, static_cast<int>(left));
