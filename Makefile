@@ -1,12 +1,21 @@
 # The two commands a new machine needs: `make demo` and `make test`.
 # Everything else here serves them.
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+BUILD         ?= build
+ASAN_BUILD    ?= build-asan
+PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build demo test test-asan deps clean bench fuzz install uninstall package
+# Warnings are errors in the project's own checks (`make test`, and the trees
+# it builds); `make build` and `make demo` leave them warnings, as a plain
+# cmake build does. Once `make test` has turned them on in $(BUILD), they stay on.
+WERROR ?= OFF
+# A tree configured before with warnings as warnings gets them as errors.
+werror_on = @grep -qx 'TALQUIRE_WERROR:BOOL=ON' $(1)/CMakeCache.txt || cmake -S . -B $(1) -DTALQUIRE_WERROR=ON
+
+.PHONY: all build demo test test-asan deps clean bench fuzz install uninstall package \
+        check-builds check-package
 
 all: build
 
@@ -14,27 +23,34 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTALQUIRE_TESTS=ON -DTALQUIRE_BENCH=ON -DTALQUIRE_WERROR=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only the two programs: the first screen should not wait for the tests.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target talquire talquire-dat
 	@scripts/run-demo $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	    -DTALQUIRE_SANITIZE=ON -DTALQUIRE_BENCH=OFF
+	    -DTALQUIRE_SANITIZE=ON -DTALQUIRE_TESTS=ON -DTALQUIRE_BENCH=OFF -DTALQUIRE_WERROR=ON
 
 # The unit and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the end-to-end tests set their own options).
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	$(call werror_on,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: WERROR = ON
+test: $(BUILD)/CMakeCache.txt
+	$(call werror_on,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 
 # The fuzz targets, built with clang, each run FUZZ_SECONDS over its seeds.
@@ -43,12 +59,12 @@ FUZZ_SECONDS ?= 60
 
 fuzz: | deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTALQUIRE_FUZZ=ON -DTALQUIRE_TESTS=OFF -DTALQUIRE_BENCH=OFF
+	    -DTALQUIRE_FUZZ=ON -DTALQUIRE_TESTS=OFF -DTALQUIRE_BENCH=OFF -DTALQUIRE_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(CHECK_BUILD)
 
 # Installation, with PREFIX and DESTDIR as usual. `make uninstall` removes
 # exactly what the last `make install` put in place: its files, and the
@@ -61,8 +77,21 @@ install: build
 uninstall:
 	@scripts/uninstall-tree $(BUILD)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built apart in $(PACKAGE_BUILD) with Debian's build
+# flags and every hardening feature (scripts/build-package).
+package: | deps
+	scripts/build-package $(PACKAGE_BUILD) $(JOBS)
+
+# What CI checks beside `make test`: every build type with both compilers,
+# a tree without the test libraries (scripts/check-builds, in $(CHECK_BUILD)); the package against lintian (scripts/check-package).
+CHECK_BUILD ?= build-checks
+
+check-builds: | deps
+	scripts/check-builds $(CHECK_BUILD) $(JOBS)
+
+check-package:
+	@scripts/install-deps --package
+	scripts/check-package $(PACKAGE_BUILD) $(JOBS)
 
 # Benchmarks: build them and run each (bytes per frame, CPU per frame), then
 # the viewer itself in a pseudo-terminal (bytes, latency, start-up, memory,

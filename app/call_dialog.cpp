@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/dialer_command.h"
 #include "app/notice_popup.h"
 #include "app/viewer_state.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/program_notice.h"
 #include "app/viewer_state.h"
 #include "platform/dos.h"

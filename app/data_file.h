@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-namespace app {
+#include "format/data_file_limits.h"
 
-// The most entries a file can show: the record index is signed 16-bit, so
-// a larger file shows its first 32,767 entries.
-inline constexpr std::int32_t MaxEntries = 32767;
+namespace app {
 
 // Opens DataFileName as DataFile; sets CurrentRecord to 0, LastRecord and
 // RecordCountText.

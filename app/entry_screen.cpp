@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/text_colour.h"

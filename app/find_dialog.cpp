@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/data_file.h"
 #include "app/entry_screen.h"
 #include "app/notice_popup.h"
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/cp437_case.h"

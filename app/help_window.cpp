@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

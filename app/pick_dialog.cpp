@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/data_file.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"

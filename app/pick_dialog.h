@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "format/data_file_limits.h"
+
 namespace app {
 
 inline constexpr int PickNameCapacity = 45;
-// As many names as the pick list takes; a longer file lists its first 255.
-inline constexpr int PickNameCount = 255;
 
 // The names as counted strings of capacity 45, laid end to end, filled
 // afresh by every PickBbs.

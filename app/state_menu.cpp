@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/entry_screen.h"
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -1,7 +1,7 @@
 #include "app/viewer.h"
 
 #include "app/call_dialog.h"
-#include "app/command_line.h"
+#include "platform/command_line.h"
 #include "app/data_file.h"
 #include "app/door_notices.h"
 #include "app/entry_screen.h"
@@ -9,7 +9,7 @@
 #include "app/help_window.h"
 #include "app/pick_dialog.h"
 #include "app/state_menu.h"
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "app/usage_screen.h"
 #include "app/viewer_state.h"
 #include "host/host_check.h"
@@ -69,8 +69,8 @@ void StartViewer() {
     tui::HideCursor();
     platform::FileOpenMode = DataFileOpenMode;
     tui::FillScreen(2000, 177, 7, 0);
-    if (OptionPresent("-S")) StartState = StateCodeIndex(OptionValue("-S"));
-    if (OptionPresent("-?") || OptionPresent("/?")) ShowUsage();
+    if (platform::OptionPresent("-S")) StartState = StateCodeIndex(platform::OptionValue("-S"));
+    if (platform::OptionPresent("-?") || platform::OptionPresent("/?")) ShowUsage();
     ChooseState();
     if (DataFileName.empty()) EndWithClearScreen();
     OpenDataFile();

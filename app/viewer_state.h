@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "platform/counted_string.h"
 #include "platform/dos.h"
 

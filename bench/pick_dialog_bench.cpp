@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/data_file.h"
 #include "app/pick_dialog.h"
 #include "app/viewer_state.h"

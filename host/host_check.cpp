@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/door_session.h"
 #include "platform/dos.h"
@@ -142,7 +142,7 @@ void CheckHostEnvironment() {
     NodeNumber = 1;
     const CountedString task = platform::GetEnv("TASK");
     if (!task.empty()) NodeNumber = NodeFromText(task);
-    const CountedString option = app::OptionValue("-N");
+    const CountedString option = platform::OptionValue("-N");
     if (!option.empty()) NodeNumber = NodeFromText(option);
     // A BBS's drop file knows which node the caller is on.
     if (platform::DropFileNode > 0) NodeNumber = static_cast<std::uint8_t>(platform::DropFileNode);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 
 namespace tools {
 

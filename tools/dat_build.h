@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tools/csv.h"
 
 namespace tools {

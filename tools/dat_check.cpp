@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "app/data_file.h"
-#include "app/pick_dialog.h"
+#include "format/data_file_limits.h"
 #include "tools/dat_file.h"
 
 namespace tools {

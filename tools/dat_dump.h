@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 
 namespace tools {
 

@@ -253,7 +253,10 @@ void PendingFile::Finish() {
     Flush();
     // The owner first: a change of owner clears permission bits it would
     // keep otherwise. Who may not give a file away keeps at least the group.
-    if (existed_ && ::fchown(fd_, owner_, group_) != 0) ::fchown(fd_, static_cast<uid_t>(-1), group_);
+    if (existed_ && ::fchown(fd_, owner_, group_) != 0 &&
+        ::fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
+        // Neither kept: the file is the writer's own, as a new file would be.
+    }
     if (::fchmod(fd_, mode_) != 0) Fail("cannot set the file mode", errno);
     if (::fsync(fd_) != 0) Fail("flush to disk failed", errno);
     const int fd = fd_;

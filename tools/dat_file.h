@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 
 namespace tools {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/dat_file.h"
 #include "tools/visible_text.h"
 

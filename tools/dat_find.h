@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bbs_record.h"
-#include "app/state_table.h"
+#include "format/bbs_record.h"
+#include "format/state_table.h"
 #include "platform/cp437_case.h"
 
 namespace tools {

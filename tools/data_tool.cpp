@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/command_line.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_build.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
 

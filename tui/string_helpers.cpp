@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace tui {
 
 platform::CountedString RepeatChar(int count, int character) {
@@ -16,8 +18,7 @@ platform::CountedString NumberText(int number) {
 
 platform::CountedString UpperCase(std::string_view text) {
     platform::CountedString upper(text);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    for (char& ch : upper) ch = platform::UpperAscii(ch);
     return upper;
 }
 

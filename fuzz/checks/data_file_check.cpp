@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/data_file.h"
 #include "app/entry_screen.h"
 #include "app/viewer_state.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/bbs_record.h"
-#include "app/state_table.h"
+#include "format/bbs_record.h"
+#include "format/state_table.h"
 #include "fuzz/checks/fuzz_checks.h"
 #include "tools/dat_file.h"
 #include "tools/nodelist_import.h"

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 
 namespace platform::terminal {
 namespace {

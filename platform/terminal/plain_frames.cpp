@@ -1,6 +1,6 @@
 #include "platform/terminal/plain_frames.h"
 
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 
 namespace platform::terminal {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 
 namespace platform::terminal {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/terminal/door_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 #include "platform/terminal/foreground.h"
 #include "platform/terminal/tty.h"
 #include "platform/video_bios.h"

@@ -2,7 +2,9 @@
 """The installed tree: `cmake --install` into a scratch DESTDIR, then the
 programs and manual pages are used from there as a user would."""
 
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -22,13 +24,17 @@ def data_tool_built():
 def expected_files():
     files = {
         "usr/bin/talquire",
-        "usr/share/man/man1/talquire.1",
+        "usr/share/man/man1/talquire.1.gz",
         "usr/share/doc/talquire/README.md",
         "usr/lib/systemd/system/talquire-telnet.socket",
         "usr/lib/systemd/system/talquire-telnet@.service",
+        "usr/share/doc/talquire/copyright",
+        "usr/share/doc/talquire/changelog.gz",
     }
+    pictures = os.listdir(os.path.join(SOURCE, "docs", "images"))
+    files |= {"usr/share/doc/talquire/docs/images/" + p for p in pictures if p.endswith(".png")}
     if data_tool_built():
-        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1"}
+        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1.gz"}
     return files
 
 
@@ -36,11 +42,15 @@ def render_manual_page(page):
     """Formats page as `man -l` does for a reader, with every roff warning
     turned on; returns (exit code, text, warnings)."""
     env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+    with open(page, "rb") as f:
+        source = f.read()
+    if page.endswith(".gz"):
+        source = gzip.decompress(source)
     if shutil.which("man"):
-        cmd = ["man", "--warnings=w", "-l", page]
+        cmd = ["man", "--warnings=w", "-l", "-"]
     else:
-        cmd = ["groff", "-man", "-Tutf8", "-ww", page]
-    r = subprocess.run(cmd, env=env, capture_output=True, timeout=60)
+        cmd = ["groff", "-man", "-Tutf8", "-ww"]
+    r = subprocess.run(cmd, env=env, input=source, capture_output=True, timeout=60)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
@@ -65,7 +75,7 @@ class InstalledTree(unittest.TestCase):
     def installed(self, rel):
         return os.path.join(self.root, rel)
 
-    def test_tree_holds_exactly_the_programs_pages_and_readme(self):
+    def test_tree_holds_exactly_the_programs_pages_and_documents(self):
         found = set()
         for top, _, names in os.walk(self.root):
             for name in names:
@@ -74,6 +84,15 @@ class InstalledTree(unittest.TestCase):
         for prog in ("usr/bin/talquire", "usr/bin/talquire-dat"):
             if prog in found:
                 self.assertTrue(os.access(self.installed(prog), os.X_OK), prog)
+
+    def test_installed_readme_links_lead_to_installed_files(self):
+        docs = self.installed("usr/share/doc/talquire")
+        with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
+            links = re.findall(r"\]\(([^)#]+)\)", f.read())
+        local = [link for link in links if not re.match(r"[a-z]+:", link)]
+        self.assertTrue(local, "the README links no file")
+        for link in local:
+            self.assertTrue(os.path.isfile(os.path.join(docs, link)), link)
 
     def test_data_tool_help_runs(self):
         if not data_tool_built():
@@ -103,9 +122,9 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(os.listdir(work), [])
 
     def test_manual_pages_render_without_warnings(self):
-        pages = [self.installed("usr/share/man/man1/talquire.1")]
+        pages = [self.installed("usr/share/man/man1/talquire.1.gz")]
         if data_tool_built():
-            pages.append(self.installed("usr/share/man/man1/talquire-dat.1"))
+            pages.append(self.installed("usr/share/man/man1/talquire-dat.1.gz"))
         else:
             # Not installed without the tool, but the page is ours all the same.
             pages.append(os.path.join(SOURCE, "man", "talquire-dat.1"))

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "app/command_line.h"
+#include "platform/command_line.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
 
@@ -78,13 +78,13 @@ TEST_F(CommandLineTest, QuestionMarkAnywhereShowsTheUsageInsteadOfTheMenu) {
 TEST_F(CommandLineTest, ValueKeepsTheArgumentsOwnCaseAndEmptyPrefixMatchesNothing) {
     const char* argv[] = {"/usr/bin/talquire", "-nX", "-sNsW", "-Sother"};
     platform::SetCommandLine(4, argv);
-    EXPECT_TRUE(OptionPresent("-S"));
-    EXPECT_EQ(OptionValue("-S"), "NsW");
-    EXPECT_EQ(OptionValue("-N"), "X");
-    EXPECT_FALSE(OptionPresent("-?"));
-    EXPECT_EQ(OptionValue("-?"), "");
-    EXPECT_FALSE(OptionPresent(""));
-    EXPECT_EQ(OptionValue(""), "");
+    EXPECT_TRUE(platform::OptionPresent("-S"));
+    EXPECT_EQ(platform::OptionValue("-S"), "NsW");
+    EXPECT_EQ(platform::OptionValue("-N"), "X");
+    EXPECT_FALSE(platform::OptionPresent("-?"));
+    EXPECT_EQ(platform::OptionValue("-?"), "");
+    EXPECT_FALSE(platform::OptionPresent(""));
+    EXPECT_EQ(platform::OptionValue(""), "");
 }
 
 TEST(StateCodeIndexTest, MatchesWholeCodesInAnyCase) {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/headless.h"

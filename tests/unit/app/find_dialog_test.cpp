@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/viewer_state.h"
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/data_file.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state_table.h"
+#include "format/state_table.h"
 #include "app/viewer_state.h"
 #include "platform/console.h"
 #include "platform/headless.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "app/viewer.h"
 #include "app/viewer_state.h"
 #include "platform/backend.h"

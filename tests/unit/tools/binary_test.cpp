@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tool_fixture.h"
 
 namespace {

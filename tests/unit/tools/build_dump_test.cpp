@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tool_fixture.h"
 #include "tools/csv.h"
 #include "tools/dat_build.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/bbs_record.h"
-#include "app/state_table.h"
+#include "format/bbs_record.h"
+#include "format/state_table.h"
 #include "tool_fixture.h"
 #include "tools/dat_check.h"
 #include "tools/dat_file.h"

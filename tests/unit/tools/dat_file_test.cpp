@@ -16,7 +16,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tool_fixture.h"
 #include "tools/dat_file.h"
 

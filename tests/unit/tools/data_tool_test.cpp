@@ -87,7 +87,7 @@ TEST_F(ScratchDir, FormatNamesIgnoreCase) {
 
 }  // namespace
 
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 #include "tools/dat_file.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/bbs_record.h"
-#include "app/state_table.h"
+#include "format/bbs_record.h"
+#include "format/state_table.h"
 #include "tool_fixture.h"
 #include "tools/dat_file.h"
 #include "tools/nodelist_import.h"

@@ -1,9 +1,9 @@
-#include "app/command_line.h"
+#include "platform/command_line.h"
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
-#include "tui/string_helpers.h"
 
-namespace app {
+namespace platform {
 
 namespace {
 
@@ -11,7 +11,8 @@ namespace {
 int FirstMatch(const platform::CountedString& prefix) {
     if (prefix.empty()) return 0;
     for (int index = 1; index <= platform::ParamCount(); ++index) {
-        const platform::CountedString upper = tui::UpperCase(platform::ParamStr(index));
+        platform::CountedString upper = platform::ParamStr(index);
+        for (char& ch : upper) ch = UpperAscii(ch);
         if (upper.compare(0, prefix.size(), prefix) == 0) return index;
     }
     return 0;
@@ -27,4 +28,4 @@ platform::CountedString OptionValue(const platform::CountedString& prefix) {
     return platform::ParamStr(index).substr(prefix.size());
 }
 
-}  // namespace app
+}  // namespace platform

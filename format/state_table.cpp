@@ -1,6 +1,6 @@
-#include "app/state_table.h"
+#include "format/state_table.h"
 
-#include "tui/string_helpers.h"
+#include "platform/ascii.h"
 
 namespace app {
 
@@ -14,7 +14,8 @@ static_assert(LabelsFillTheMenu(), "every menu label is as wide as the menu");
 }  // namespace
 
 std::uint8_t StateCodeIndex(const platform::CountedString& code) {
-    const platform::CountedString upper = tui::UpperCase(code);
+    platform::CountedString upper = code;
+    for (char& ch : upper) ch = platform::UpperAscii(ch);
     for (int row = 1; row <= StateCount; ++row)
         if (upper == StateRowOf(row).stateCode) return static_cast<std::uint8_t>(row);
     return 0;

@@ -1,4 +1,4 @@
-#include "platform/terminal/cp437.h"
+#include "format/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "platform/counted_string.h"
 
-namespace app {
+namespace platform {
 
 // Whether some argument begins with prefix.
 bool OptionPresent(const platform::CountedString& prefix);
@@ -15,4 +15,4 @@ bool OptionPresent(const platform::CountedString& prefix);
 // own letter case; empty when none does.
 platform::CountedString OptionValue(const platform::CountedString& prefix);
 
-}  // namespace app
+}  // namespace platform

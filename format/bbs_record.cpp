@@ -1,4 +1,4 @@
-#include "app/bbs_record.h"
+#include "format/bbs_record.h"
 
 #include <algorithm>
 
