@@ -53,6 +53,7 @@ public:
     // The output is a socket or pipe that a charset setting, a drop file or
     // a connection says has a terminal at its other end.
     bool DoorLink() const override { return outputTerminal_ && !isattyOutput_; }
+    bool ServiceLink() const override { return setup_.telnetServer.has_value(); }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -118,6 +118,23 @@ class TelnetServiceTest(unittest.TestCase):
         self.assertTrue(screen.wrap, "auto-wrap not given back")
         self.assert_viewers_ended(service, ["0"])
 
+    def test_read_only_lists_are_served(self):
+        # The service's lists are read-only to it (a throw-away user under
+        # ProtectSystem=strict); a file without a write bit is as read-only
+        # to root as that.
+        workdir = prepare_demo(SOURCE, BUILD, "talquire-telnet-ro-")
+        self.addCleanup(shutil.rmtree, workdir, ignore_errors=True)
+        for name in os.listdir(workdir):
+            if name.endswith(".dat"):
+                os.chmod(os.path.join(workdir, name), 0o444)
+        service = Service(BIN, workdir)
+        self.addCleanup(service.stop)
+        caller = self.call(service)
+        caller.wait_for(lambda s: s.text(31, 17, 20) == LABELS[7], "the state menu")
+        caller.send(b"\r")
+        caller.wait_for(lambda s: s.find(b"BBS 01 of") is not None or s.find(b"Error") is not None, "the entry")
+        self.assertIsNotNone(caller.screen.find(b"BBS 01 of"), "the list refused")
+
     def test_a_window_of_80_x_24_goes_on_with_enter(self):
         service = self.serve()
         caller = self.call(service, size=(80, 24))
