@@ -202,6 +202,8 @@ DoorSetup SetUpDoor(int argc, const char* const* argv) {
     // it reports decides the bytes. A BBS's link (a drop file names one, or
     // a port to connect to) stays the BBS's to negotiate.
     if (TelnetServerFromEnvironment() && !drop && !(connect && *connect)) {
+        // A terminal of this machine would show the negotiation as garbage.
+        if (isatty(setup.outputFd)) Fail(2, "TALQUIRE_TELNET=server needs a network connection, not a terminal");
         auto start = NegotiateAtConnect(setup.inputFd, setup.outputFd,
                                         TimeSetting("TALQUIRE_TELNET_WAIT", DefaultTelnetWaitMs));
         setup.caller = true;

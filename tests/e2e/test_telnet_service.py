@@ -118,6 +118,15 @@ class TelnetServiceTest(unittest.TestCase):
         self.assertTrue(screen.wrap, "auto-wrap not given back")
         self.assert_viewers_ended(service, ["0"])
 
+    @unittest.skipUnless(shutil.which("tmux"), "tmux is missing")
+    def test_server_mode_on_a_terminal_is_refused_before_a_byte_is_drawn(self):
+        s = TmuxSession([os.path.abspath(BIN)], env={"TALQUIRE_TELNET": "server", "EZY": os.path.join(self.workdir, "host")},
+                        cwd=self.workdir).start()
+        self.addCleanup(s.close)
+        self.assertEqual(s.wait_for_exit(), 2)
+        self.assertEqual(s.text().strip().splitlines()[0],
+                         "talquire: TALQUIRE_TELNET=server needs a network connection, not a terminal")
+
     def test_read_only_lists_are_served(self):
         # The service's lists are read-only to it (a throw-away user under
         # ProtectSystem=strict); a file without a write bit is as read-only
