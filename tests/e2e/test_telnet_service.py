@@ -8,7 +8,9 @@ with its terminal type gets CP437 bytes and ANSI-BBS colours from the first
 byte on; a client that refuses every option still gets a working screen."""
 
 import os
+import pty
 import shutil
+import subprocess
 import time
 import unittest
 
@@ -118,14 +120,21 @@ class TelnetServiceTest(unittest.TestCase):
         self.assertTrue(screen.wrap, "auto-wrap not given back")
         self.assert_viewers_ended(service, ["0"])
 
-    @unittest.skipUnless(shutil.which("tmux"), "tmux is missing")
     def test_server_mode_on_a_terminal_is_refused_before_a_byte_is_drawn(self):
-        s = TmuxSession([os.path.abspath(BIN)], env={"TALQUIRE_TELNET": "server", "EZY": os.path.join(self.workdir, "host")},
-                        cwd=self.workdir).start()
-        self.addCleanup(s.close)
-        self.assertEqual(s.wait_for_exit(), 2)
-        self.assertEqual(s.text().strip().splitlines()[0],
-                         "talquire: TALQUIRE_TELNET=server needs a network connection, not a terminal")
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        env = dict(os.environ, TALQUIRE_TELNET="server", EZY=os.path.join(self.workdir, "host"))
+        r = subprocess.run([os.path.abspath(BIN)], stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                           cwd=self.workdir, env=env, timeout=30)
+        os.close(slave)
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, b"talquire: TALQUIRE_TELNET=server needs a network connection, not a terminal\n")
+        os.set_blocking(master, False)
+        try:
+            drawn = os.read(master, 4096)
+        except OSError:
+            drawn = b""
+        self.assertEqual(drawn, b"")
 
     def test_read_only_lists_are_served(self):
         # The service's lists are read-only to it (a throw-away user under
