@@ -28,10 +28,10 @@ def free_port():
 class Service:
     """systemd-socket-activate --accept --inetd on a free port of 127.0.0.1,
     running program in workdir with env (the activator passes on only what
-    it is told to)."""
+    it is told to); the host directory is workdir/host unless ezy says."""
 
-    def __init__(self, program, workdir, env=None):
-        passed = {"EZY": os.path.join(workdir, "host"), "TALQUIRE_TELNET": "server"}
+    def __init__(self, program, workdir, env=None, ezy=None):
+        passed = {"EZY": ezy or os.path.join(workdir, "host"), "TALQUIRE_TELNET": "server"}
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 passed[name] = os.environ[name]
