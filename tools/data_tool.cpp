@@ -17,6 +17,7 @@
 #include "tools/dat_dump.h"
 #include "tools/dat_file.h"
 #include "tools/dat_find.h"
+#include "tools/directory_commands.h"
 #include "tools/host_layout.h"
 #include "tools/nodelist_import.h"
 #include "tools/visible_text.h"
@@ -30,7 +31,9 @@ constexpr const char* ExitCodesText =
     "  0  success\n"
     "  1  the data is at fault: invalid CSV or values, or no entry (build), an\n"
     "     unsound file (check), no match (find), no Australian system\n"
-    "     (import-nodelist), a host file already there (init-host)\n"
+    "     (import-nodelist), no dialing directory or a name build refuses\n"
+    "     (import-dialdir), an address that did not answer (verify), a host\n"
+    "     file already there (init-host)\n"
     "  2  the command line is wrong, the search text has a character code page\n"
     "     437 lacks, or build -o - would write to a terminal\n"
     "  3  a file could not be read or written, or is a directory, FIFO, socket\n"
@@ -351,6 +354,9 @@ constexpr SubcommandRow Subcommands[] = {
      "Write the eight state files from a FidoNet nodelist: the zone 3 systems whose location names an "
      "Australian state or territory. A summary goes to standard error.",
      ImportOperands, ImportOptions, RunImportNodelist},
+    ImportDialdirSubcommand,
+    ExportSubcommand,
+    VerifySubcommand,
     {"init-host", "lay out stand-ins for the host BBS's files",
      "Create DIR if needed, and in it CONFIG.EZY (6144 bytes) and CONSTANT.EZY (1609 bytes) of zeros: the "
      "host BBS package's files that the viewer checks for and does not read. Existing files are never "
@@ -362,7 +368,8 @@ const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUI
 
 const ProgramRow Program{
     "talquire-dat",
-    "Builds, shows, checks and searches the state data files of the TALQUIRE BBS viewer (wa-bbs.dat ... "
+    "Builds, shows, checks, searches, imports, exports and verifies the state data files of the TALQUIRE BBS "
+    "viewer (wa-bbs.dat ... "
     "act-bbs.dat: 1265-byte records of 22 fields, code page 437).",
     VersionText, ExitCodesText, Subcommands};
 

@@ -34,7 +34,8 @@ def expected_files():
     pictures = os.listdir(os.path.join(SOURCE, "docs", "images"))
     files |= {"usr/share/doc/talquire/docs/images/" + p for p in pictures if p.endswith(".png")}
     if data_tool_built():
-        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1.gz"}
+        files |= {"usr/bin/talquire-dat", "usr/share/man/man1/talquire-dat.1.gz",
+                  "usr/share/bash-completion/completions/talquire-dat"}
     return files
 
 

@@ -1,0 +1,296 @@
+// verify against listeners on 127.0.0.1 that greet, refuse, stall and close:
+// every outcome, both time limits, the limit on sockets at once, and the
+// Status update. No other address is ever contacted.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <regex>
+#include <thread>
+
+#include "format/bbs_record.h"
+#include "tool_fixture.h"
+#include "tools/dat_file.h"
+#include "tools/dat_verify.h"
+
+namespace {
+
+using tools_test::ScratchDir;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+enum class Behaviour {
+    Greet,     // accept, send a telnet greeting, keep the line open
+    Silent,    // accept, send nothing
+    Close,     // accept and close at once
+    Stall,     // never accept: the kernel completes the handshake alone
+    Full,      // a listen queue already full: the handshake never completes
+    Refuse,    // nothing listens on the port
+};
+
+int BoundSocket(std::uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Listeners served by one thread; it also counts the connections it holds
+// open at once, and may run a hook on each accepted connection.
+class Listeners {
+public:
+    ~Listeners() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int fd : fds_) ::close(fd);
+        for (int fd : open_) ::close(fd);
+    }
+
+    std::uint16_t Add(Behaviour behaviour) {
+        std::uint16_t port = 0;
+        const int fd = BoundSocket(port);
+        if (behaviour == Behaviour::Refuse) {
+            ::close(fd);
+            return port;
+        }
+        if (behaviour == Behaviour::Full) {
+            // A queue of none holds one connection; ours fills it.
+            EXPECT_EQ(::listen(fd, 0), 0);
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(port);
+            EXPECT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            fds_.push_back(filler);
+            fds_.push_back(fd);
+            return port;
+        }
+        EXPECT_EQ(::listen(fd, 512), 0);
+        fds_.push_back(fd);
+        if (behaviour != Behaviour::Stall) served_.push_back({fd, behaviour});
+        return port;
+    }
+
+    void Start(std::function<void()> onAccept = {}) {
+        onAccept_ = std::move(onAccept);
+        thread_ = std::thread([this] { Serve(); });
+    }
+
+    std::size_t MostOpenAtOnce() const { return most_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            std::vector<pollfd> polled;
+            for (const auto& [fd, behaviour] : served_) polled.push_back({fd, POLLIN, 0});
+            for (int fd : open_) polled.push_back({fd, POLLIN, 0});
+            if (::poll(polled.data(), polled.size(), 10) <= 0) continue;
+            std::vector<int> still;
+            for (std::size_t i = served_.size(); i < polled.size(); ++i) {
+                char byte;
+                if (polled[i].revents && ::recv(polled[i].fd, &byte, 1, MSG_DONTWAIT) == 0) ::close(polled[i].fd);
+                else still.push_back(polled[i].fd);
+            }
+            open_ = still;
+            for (std::size_t i = 0; i < served_.size(); ++i) {
+                if (!polled[i].revents) continue;
+                const int fd = ::accept4(served_[i].first, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0) continue;
+                if (onAccept_) onAccept_();
+                switch (served_[i].second) {
+                case Behaviour::Greet: ::send(fd, "\xFF\xFB\x01Welcome\r\n", 11, MSG_NOSIGNAL); [[fallthrough]];
+                case Behaviour::Silent: open_.push_back(fd); break;
+                default: ::close(fd);
+                }
+            }
+            most_ = std::max(most_.load(), open_.size());
+        }
+    }
+
+    std::vector<int> fds_;
+    std::vector<std::pair<int, Behaviour>> served_;
+    std::vector<int> open_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> most_{0};
+    std::function<void()> onAccept_;
+    std::thread thread_;
+};
+
+tools::BoardAddress Local(tools::CallProtocol protocol, std::uint16_t port) { return {protocol, "", "127.0.0.1", port}; }
+
+TEST(Verify, EveryOutcomeOfAConnection) {
+    Listeners listeners;
+    struct Case {
+        tools::CallProtocol protocol;
+        Behaviour behaviour;
+        tools::ProbeOutcome expected;
+        const char* detail;
+    };
+    using tools::CallProtocol;
+    using tools::ProbeOutcome;
+    const Case cases[] = {
+        {CallProtocol::Telnet, Behaviour::Greet, ProbeOutcome::Up, "greeting \"\\xFF\\xFB\\x01Welcome"},
+        {CallProtocol::Telnet, Behaviour::Silent, ProbeOutcome::NoGreeting, "connected, but no greeting within 1 s"},
+        {CallProtocol::Telnet, Behaviour::Stall, ProbeOutcome::NoGreeting, "no greeting"},
+        {CallProtocol::Telnet, Behaviour::Close, ProbeOutcome::Closed, "closed without a greeting"},
+        {CallProtocol::Telnet, Behaviour::Refuse, ProbeOutcome::Refused, "connection refused"},
+        {CallProtocol::Telnet, Behaviour::Full, ProbeOutcome::NoAnswer, "no answer within 1 s"},
+        // ssh and rlogin need only the connection.
+        {CallProtocol::Ssh, Behaviour::Stall, ProbeOutcome::Up, "connected"},
+        {CallProtocol::Rlogin, Behaviour::Silent, ProbeOutcome::Up, "connected"},
+        {CallProtocol::Ssh, Behaviour::Refuse, ProbeOutcome::Refused, "refused"},
+    };
+    std::vector<tools::BoardAddress> addresses;
+    for (const Case& c : cases) addresses.push_back(Local(c.protocol, listeners.Add(c.behaviour)));
+    listeners.Start();
+    tools::ProbeLimits limits;
+    limits.perHost = 1s;
+    limits.overall = 5s;
+    const std::vector<tools::ProbeResult> results = tools::ProbeAddresses(addresses, limits);
+    ASSERT_EQ(results.size(), std::size(cases));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(tools::OutcomeName(results[i].outcome), tools::OutcomeName(cases[i].expected)) << i;
+        EXPECT_NE(results[i].detail.find(cases[i].detail), std::string::npos) << i << ": " << results[i].detail;
+    }
+}
+
+TEST(Verify, TwoHundredHostsFinishWithinTheOverallLimit) {
+    Listeners listeners;
+    std::vector<tools::BoardAddress> addresses;
+    for (int i = 0; i < 200; ++i)
+        addresses.push_back(Local(tools::CallProtocol::Telnet, listeners.Add(i % 2 ? Behaviour::Greet : Behaviour::Silent)));
+    listeners.Start();
+    tools::ProbeLimits limits;
+    limits.perHost = 500ms;
+    limits.overall = 20s;
+    limits.parallel = 40;
+    const auto start = Clock::now();
+    const std::vector<tools::ProbeResult> results = tools::ProbeAddresses(addresses, limits);
+    EXPECT_LT(Clock::now() - start, limits.overall);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i].outcome, i % 2 ? tools::ProbeOutcome::Up : tools::ProbeOutcome::NoGreeting) << i;
+    // The silent ones hold their sockets until their own limit ends them.
+    EXPECT_LE(listeners.MostOpenAtOnce(), 40u);
+    EXPECT_GE(listeners.MostOpenAtOnce(), 20u);
+}
+
+TEST(Verify, TheOverallLimitEndsTheCheckAndLeavesTheRestUnchecked) {
+    Listeners listeners;
+    std::vector<tools::BoardAddress> addresses;
+    for (int i = 0; i < 200; ++i) addresses.push_back(Local(tools::CallProtocol::Telnet, listeners.Add(Behaviour::Stall)));
+    tools::ProbeLimits limits;
+    limits.perHost = 30s;
+    limits.overall = 400ms;
+    const auto start = Clock::now();
+    const std::vector<tools::ProbeResult> results = tools::ProbeAddresses(addresses, limits);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 400ms);
+    EXPECT_LT(took, 2s);
+    for (const tools::ProbeResult& result : results) {
+        EXPECT_EQ(result.outcome, tools::ProbeOutcome::Unchecked);
+        EXPECT_EQ(result.detail, "not finished within the overall limit of 0.4 s");
+    }
+}
+
+app::BbsRecord Entry(const std::string& name, const std::string& internet) {
+    app::BbsRecord record;
+    app::SetFieldText(record, app::BbsField::Status, "Active");
+    app::SetFieldText(record, app::BbsField::SystemName, name);
+    app::SetFieldText(record, app::BbsField::Internet, internet);
+    return record;
+}
+
+std::string StatusOf(const app::BbsRecord& record) {
+    const auto text = app::FieldText(record, app::BbsField::Status);
+    return std::string(text.begin(), text.end());
+}
+
+TEST_F(ScratchDir, VerifyPrintsTheTableAndUpdatesEachStatus) {
+    Listeners listeners;
+    const auto up = listeners.Add(Behaviour::Greet);
+    const auto refused = listeners.Add(Behaviour::Refuse);
+    const auto ssh = listeners.Add(Behaviour::Stall);
+    listeners.Start();
+    const std::string port = std::to_string(up);
+    Put("vic-bbs.dat", tools::JoinRecords({
+                           Entry("Greets \x01", "telnet://127.0.0.1:" + port),
+                           Entry("Refuses", "127.0.0.1:" + std::to_string(refused)),
+                           Entry("Web Only", "http://www.example.org"),
+                           Entry("Twice", "127.0.0.1 (telnet:" + std::to_string(refused) + ", ssh:" + std::to_string(ssh) + ")"),
+                       }) +
+                           "xyz");
+    ::chmod((dir / "vic-bbs.dat").c_str(), 0640);
+
+    const auto run = Tool({"verify", dir.string(), "--timeout", "0.5", "--update"});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("wa-bbs.dat, sa-bbs.dat, nt-bbs.dat, tas-bbs.dat, nsw-bbs.dat, qld-bbs.dat, act-bbs.dat not found"),
+              std::string::npos) << run.err;
+    const std::string r = std::to_string(refused);
+    for (const std::string& pattern : std::vector<std::string>{
+             "VIC   01    up +telnet://127\\.0\\.0\\.1:" + port + " +Greets \xE2\x98\xBA  \\(greeting \"\\\\xFF",
+             "VIC   02    down +telnet://127\\.0\\.0\\.1:" + r + " +Refuses  \\(connection refused\\)",
+             "VIC   03    no address  - +Web Only",
+             "VIC   04    down +telnet://127\\.0\\.0\\.1:" + r + " +Twice",
+             "VIC   04    up +ssh://127\\.0\\.0\\.1:" + std::to_string(ssh) + " +Twice  \\(connected\\)",
+             "2 up, 1 down, 1 without an address",
+             ".*vic-bbs\\.dat: 3 statuses updated",
+         })
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("(^|\n)" + pattern))) << pattern << "\n" << run.out;
+
+    const std::string bytes = Slurp(dir / "vic-bbs.dat");
+    const auto records = tools::SplitRecords(bytes).records;
+    ASSERT_EQ(records.size(), 4u);
+    const std::regex upToday("Up, checked [0-9]{4}-[0-9]{2}-[0-9]{2}");
+    EXPECT_TRUE(std::regex_match(StatusOf(records[0]), upToday)) << StatusOf(records[0]);
+    EXPECT_EQ(StatusOf(records[1]).substr(0, 14), "Down, checked ");
+    EXPECT_EQ(StatusOf(records[2]), "Active");
+    EXPECT_TRUE(std::regex_match(StatusOf(records[3]), upToday));
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "xyz");
+    struct stat info {};
+    ::stat((dir / "vic-bbs.dat").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(), (std::set<std::string>{"vic-bbs.dat"}));
+}
+
+TEST_F(ScratchDir, AFileEditedDuringTheCheckIsNotOverwritten) {
+    Listeners listeners;
+    const auto port = listeners.Add(Behaviour::Greet);
+    Put("nt-bbs.dat", tools::JoinRecords({Entry("Up", "telnet://127.0.0.1:" + std::to_string(port))}));
+    const std::string edited = tools::JoinRecords({Entry("Edited meanwhile", "")});
+    const auto file = dir / "nt-bbs.dat";
+    listeners.Start([&] { tools::ReplaceFileAtomically(file, edited); });
+    const auto run = Tool({"verify", dir.string(), "--update"});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find("nt-bbs.dat: changed during the check; not updated"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(file), edited);
+}
+
+TEST_F(ScratchDir, VerifyRefusesLimitsThatAreNoNumbers) {
+    Put("wa-bbs.dat", tools::JoinRecords({Entry("X", "")}));
+    for (const std::vector<std::string>& args : std::initializer_list<std::vector<std::string>>{
+             {"--timeout", "-1"}, {"--timeout", "0"}, {"--limit", "1e3"}, {"--jobs", "0"}, {"--jobs", "x"}}) {
+        std::vector<std::string> line{"verify", dir.string()};
+        line.insert(line.end(), args.begin(), args.end());
+        EXPECT_EQ(Tool(line).code, 2) << args[0] << " " << args[1];
+    }
+    // Nothing to connect to: every entry without an address, exit 0.
+    const auto run = Tool({"verify", dir.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("0 up, 0 down, 1 without an address"), std::string::npos) << run.out;
+}
+
+}  // namespace

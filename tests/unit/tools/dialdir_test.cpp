@@ -1,0 +1,375 @@
+// Dialing directories in and out: the four terminals' formats read from the
+// real directories in dialdir/, the round trips through export and
+// import-dialdir, merging, placement by nodelist, and hostile names.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "format/bbs_record.h"
+#include "tool_fixture.h"
+#include "tools/dat_file.h"
+#include "tools/dialdir.h"
+#include "tools/dialdir_import.h"
+#include "platform/board_address.h"
+
+namespace {
+
+using tools_test::ScratchDir;
+
+const std::filesystem::path RealDirectories = std::filesystem::path(__FILE__).parent_path() / "dialdir";
+
+struct RealFile {
+    const char* file;
+    tools::DialdirFormat format;
+};
+const RealFile RealFiles[] = {
+    {"syncterm.lst", tools::DialdirFormat::Syncterm},
+    {"qodem.ini", tools::DialdirFormat::Qodem},
+    {"etherterm.xml", tools::DialdirFormat::Etherterm},
+    {"magiterm.ini", tools::DialdirFormat::Magiterm},
+};
+const char* const FormatNames[] = {"syncterm", "qodem", "etherterm", "magiterm"};
+
+std::string ReadReal(const char* file) { return tools::ReadWholeFile(RealDirectories / file); }
+
+// (name, protocol, lower-case host, port) of every address of every entry.
+using Listed = std::set<std::tuple<std::string, std::string, std::string, int>>;
+
+std::string Field(const app::BbsRecord& record, app::BbsField field) {
+    const auto text = app::FieldText(record, field);
+    return std::string(text.begin(), text.end());
+}
+
+Listed ListedIn(const std::filesystem::path& datFile) {
+    Listed listed;
+    for (const app::BbsRecord& record : tools::SplitRecords(tools::ReadWholeFile(datFile)).records)
+        for (const tools::BoardAddress& a : platform::FindBoardAddresses(Field(record, app::BbsField::Internet))) {
+            std::string host = a.host;
+            std::transform(host.begin(), host.end(), host.begin(), ::tolower);
+            listed.insert({Field(record, app::BbsField::SystemName), std::string(platform::ProtocolName(a.protocol)), host,
+                           a.port});
+        }
+    return listed;
+}
+
+TEST(DialdirFormats, TheFourRealDirectoriesReadAsTheSameSystems) {
+    std::vector<std::tuple<std::string, std::string, std::string, std::string>> first;
+    for (const RealFile& real : RealFiles) {
+        const std::string text = ReadReal(real.file);
+        ASSERT_EQ(tools::DetectDialdirFormat(text), real.format) << real.file;
+        const tools::DialdirReading reading = tools::ReadDialdir(text, real.format);
+        ASSERT_EQ(reading.error, "") << real.file;
+        ASSERT_EQ(reading.systems.size(), 45u) << real.file;
+        std::vector<std::tuple<std::string, std::string, std::string, std::string>> systems;
+        for (const tools::DialdirSystem& s : reading.systems) {
+            ASSERT_TRUE(s.protocol.has_value()) << real.file << " " << s.name;
+            // INI values lose their trailing blanks; XML attributes keep them.
+            std::string address = s.address;
+            while (!address.empty() && address.back() == ' ') address.pop_back();
+            systems.emplace_back(s.name, address, s.port, std::string(platform::ProtocolName(*s.protocol)));
+        }
+        if (first.empty()) first = systems;
+        else EXPECT_EQ(systems, first) << real.file;
+    }
+    // A name with brackets inside, as SyncTERM and MagiTerm write it.
+    EXPECT_EQ(std::get<0>(first[33]), "New Frontier ][ BBS (SSH)");
+}
+
+TEST(DialdirFormats, AnyEntryThatOnlyOneTerminalWritesDecidesTheFormat) {
+    const std::pair<const char*, std::optional<tools::DialdirFormat>> cases[] = {
+        {"[A]\naddress = a.example.org\n\n[B]\naddress = b.example.org\nconn type = 0\n", tools::DialdirFormat::Magiterm},
+        {"[A]\n\tAddress=a.example.org\n", tools::DialdirFormat::Syncterm},
+        {"\xEF\xBB\xBF[entry]\r\nname=A\r\naddress=a.example.org\r\n", tools::DialdirFormat::Qodem},
+        {"<?xml version=\"1.0\"?>\n<!-- <BBS> -->\n<EtherTerm/>", tools::DialdirFormat::Etherterm},
+        {"name,address\nA,a.example.org\n", std::nullopt},
+    };
+    for (const auto& [text, format] : cases) EXPECT_EQ(tools::DetectDialdirFormat(text), format) << text;
+}
+
+TEST_F(ScratchDir, ImportTakesTheRealQuirksAsTheTerminalsMeanThem) {
+    for (const RealFile& real : RealFiles) {
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directory(dir / "out");
+        const auto run = Tool({"import-dialdir", (RealDirectories / real.file).string(), "--state", "vic", "-o",
+                               (dir / "out").string()});
+        ASSERT_EQ(run.code, 0) << real.file << run.err;
+        const Listed listed = ListedIn(dir / "out" / "vic-bbs.dat");
+        // 45 systems: the two "(SSH)" twins join their telnet entries, and
+        // "8086" is no host at all.
+        EXPECT_EQ(listed.size(), 44u) << real.file;
+        EXPECT_NE(run.err.find("45 systems, 42 imported, 2 merged with another entry, 1 skipped"), std::string::npos)
+            << run.err;
+        for (const auto& expected : std::initializer_list<std::tuple<std::string, std::string, std::string, int>>{
+                 {"Abacus BBS", "telnet", "bbs.abon.us", 23},
+                 {"Abacus BBS", "ssh", "bbs.abon.us", 2222},     // "ssh: //bbs. abon.us"
+                 {"Babes On Fire", "telnet", "babesonfire.nl", 23},  // a trailing blank
+                 {"Eggy BBS", "telnet", "bbs.eggy.cc", 2300},    // "bbs.eggy.cc:"
+                 {"Ninety-Six Forty 9640 News BBS", "telnet", "9640news.ddns.net", 9640},
+                 {"KD3net", "ssh", "bbs.kd3.us", 22},
+                 {"Basement Theory (SSH)", "ssh", "basement.synchro.net", 2222},
+             })
+            EXPECT_TRUE(listed.count(expected)) << real.file << ": " << std::get<0>(expected) << " " << std::get<1>(expected);
+        EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                                [](const auto& l) { return std::get<0>(l).find("Undercurrents") != std::string::npos; }),
+                  0);
+    }
+}
+
+TEST_F(ScratchDir, ExportThenImportGivesTheSameSystemsInEveryFormat) {
+    for (const RealFile& real : RealFiles) {
+        std::filesystem::remove_all(dir / "from");
+        std::filesystem::create_directory(dir / "from");
+        ASSERT_EQ(Tool({"import-dialdir", (RealDirectories / real.file).string(), "-s", "NSW", "-o",
+                        (dir / "from").string()})
+                      .code,
+                  0);
+        const Listed original = ListedIn(dir / "from" / "nsw-bbs.dat");
+        for (const char* format : FormatNames) {
+            const auto file = dir / (std::string("out.") + format);
+            const auto exported = Tool({"export", (dir / "from").string(), "--format", format, "-o", file.string()});
+            ASSERT_EQ(exported.code, 0) << exported.err;
+            std::filesystem::remove_all(dir / "back");
+            std::filesystem::create_directory(dir / "back");
+            const auto back = Tool({"import-dialdir", file.string(), "--state", "NSW", "-o", (dir / "back").string()});
+            ASSERT_EQ(back.code, 0) << format << back.err;
+            EXPECT_EQ(ListedIn(dir / "back" / "nsw-bbs.dat"), original) << real.file << " -> " << format;
+        }
+    }
+}
+
+TEST(DialdirFormats, NoNameCanAddASystemOrAKeyToTheFileWritten) {
+    for (const RealFile& real : RealFiles) {
+        tools::DialdirEntry entry{"Evil\"]\n[Injected]\r\nAddress=x.example.org <BBS a='&amp;'/>\x1B",
+                                  {tools::CallProtocol::Telnet, "", "bbs.example.org", 2323}};
+        const std::string text = tools::WriteDialdir({entry}, real.format);
+        EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t'; }), 0)
+            << real.file;
+        const tools::DialdirReading reading = tools::ReadDialdir(text, real.format);
+        ASSERT_EQ(reading.error, "") << real.file;
+        ASSERT_EQ(reading.systems.size(), 1u) << real.file << "\n" << text;
+        EXPECT_EQ(reading.systems[0].address, "bbs.example.org") << real.file;
+        EXPECT_EQ(reading.systems[0].port, "2323") << real.file;
+        EXPECT_NE(reading.systems[0].name.find("[Injected]"), std::string::npos);
+    }
+    // XML keeps every character of the name, escaped.
+    const std::string xml = tools::WriteDialdir({{"A & B <\"'>", {}}}, tools::DialdirFormat::Etherterm);
+    EXPECT_NE(xml.find("name=\"A &amp; B &lt;&quot;&apos;&gt;\""), std::string::npos) << xml;
+    EXPECT_EQ(tools::ReadDialdir(xml, tools::DialdirFormat::Etherterm).systems.at(0).name, "A & B <\"'>");
+}
+
+TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
+    tools::StateLists states;
+    auto record = [](const char* name, const char* internet) {
+        app::BbsRecord r;
+        app::SetFieldText(r, app::BbsField::SystemName, name);
+        app::SetFieldText(r, app::BbsField::Internet, internet);
+        return r;
+    };
+    std::filesystem::create_directory(dir / "d");
+    const std::vector<app::BbsRecord> wa{
+        record("Two Ways", "two.example.org (telnet:23, ssh:2222, binkp:24554)"),
+        record("Mail Only", "mail.example.org (binkp)"),
+        record("No Net", ""),
+        record("Two Ports", "p.example.org (telnet:23, telnet:2323, rlogin)"),
+        record("two ways", "other.example.org:23"),
+        // A host alone is no address to the viewer, nor here: a nodelist writes
+        // a mailer's host so.
+        record("Bare Host", "bare.example.org"),
+    };
+    tools::ReplaceFileAtomically(dir / "d" / "wa-bbs.dat", tools::JoinRecords(wa));
+    const auto run = Tool({"export", (dir / "d").string(), "-f", "MAGITERM"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("3 entries without a telnet, ssh or rlogin address left out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 address left out: magiterm has no connection type for them"), std::string::npos) << run.err;
+    const tools::DialdirReading reading = tools::ReadDialdir(run.out, tools::DialdirFormat::Magiterm);
+    std::vector<std::string> names;
+    for (const auto& s : reading.systems) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Two Ways", "Two Ways (SSH)", "Two Ports", "Two Ports (Telnet)",
+                                               "two ways (Telnet)"}));
+}
+
+TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
+    app::BbsRecord kept;
+    app::SetFieldText(kept, app::BbsField::SystemName, "Kept BBS");
+    app::SetFieldText(kept, app::BbsField::SysOpName, "Someone");
+    app::SetFieldText(kept, app::BbsField::Internet, "bbs.abon.us (telnet)");
+    app::BbsRecord abacus;
+    app::SetFieldText(abacus, app::BbsField::SystemName, "ABACUS bbs ");
+    app::SetFieldText(abacus, app::BbsField::Information1, "written by hand");
+    // A mailer's host the field already names must survive the import.
+    app::SetFieldText(abacus, app::BbsField::Internet, "abon.us (binkp)");
+    Put("qld-bbs.dat", tools::JoinRecords({kept, abacus}) + "tail");
+    const std::string file = (RealDirectories / "qodem.ini").string();
+
+    const auto first = Tool({"import-dialdir", file, "--state", "QLD", "-o", dir.string()});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const auto records = tools::SplitRecords(Slurp(dir / "qld-bbs.dat"));
+    ASSERT_EQ(records.records.size(), 2u + 41u);  // Abacus BBS was there, and gained its addresses
+    EXPECT_EQ(Field(records.records[0], app::BbsField::SysOpName), "Someone");
+    EXPECT_EQ(Field(records.records[1], app::BbsField::Information1), "written by hand");
+    EXPECT_EQ(Field(records.records[1], app::BbsField::Internet), "abon.us (binkp); bbs.abon.us (telnet:23, ssh:2222)");
+    EXPECT_EQ(records.trailingBytes, 4u);
+
+    const std::string before = Slurp(dir / "qld-bbs.dat");
+    const auto again = Tool({"import-dialdir", file, "--state", "QLD", "-o", dir.string()});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.err.find("42 already listed"), std::string::npos) << again.err;
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat"), before);
+}
+
+TEST_F(ScratchDir, AutoPlacesEachSystemWhereTheNodelistHasItsHost) {
+    Put("nodelist.txt",
+        ";A\r\n"
+        "Zone,3,Oceania,Sydney_NSW,Zone_Coordinator,-Unpublished-,300,CM\r\n"
+        "Host,640,Brisbane_Net,Brisbane_Qld,Host,-Unpublished-,300,IBN:mail.qld.example.org\r\n"
+        ",1,Sunshine_BBS,Brisbane_Qld,A_Sysop,-Unpublished-,300,INA:sunny.example.org,IBN\r\n"
+        "Host,633,Melbourne_Net,Melbourne_Vic,Host,-Unpublished-,300,INA:bbs.vic.example.org,ITN:2323\r\n");
+    Put("dir.lst",
+        "[Sunny (SSH)]\n Address=SUNNY.example.org\n Port=22\n ConnectionType=SSH\n"
+        "[Sunny]\n Address=sunny.example.org\n ConnectionType=Telnet\n"
+        "[Vic]\n Address=telnet://bbs.vic.example.org:2323\n"
+        "[Nowhere]\n Address=elsewhere.example.org\n");
+    const auto run = Tool({"import-dialdir", (dir / "dir.lst").string(), "--state", "AUTO", "--nodelist",
+                           (dir / "nodelist.txt").string(), "-o", dir.string(), "-v"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("the nodelist lists no system at elsewhere.example.org; skipped"), std::string::npos) << run.err;
+    // The twin came first; the entry takes the plain name and lists telnet first.
+    const auto qld = tools::SplitRecords(Slurp(dir / "qld-bbs.dat")).records;
+    ASSERT_EQ(qld.size(), 1u);
+    EXPECT_EQ(Field(qld[0], app::BbsField::SystemName), "Sunny");
+    EXPECT_EQ(Field(qld[0], app::BbsField::Internet), "sunny.example.org (telnet:23, ssh:22)");
+    EXPECT_EQ(ListedIn(dir / "vic-bbs.dat"), (Listed{{"Vic", "telnet", "bbs.vic.example.org", 2323}}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "wa-bbs.dat"));
+
+    EXPECT_EQ(Tool({"import-dialdir", (dir / "dir.lst").string(), "--state", "auto"}).code, 2);
+    EXPECT_EQ(Tool({"import-dialdir", (dir / "dir.lst").string(), "--state", "WA", "--nodelist", "n.txt"}).code, 2);
+}
+
+struct BadDirectory {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+TEST_F(ScratchDir, ADirectoryWithValuesBuildWouldRefuseWritesNothing) {
+    Put("sa-bbs.dat", std::string(app::BbsRecordSize, '\0'));
+    const std::string before = Slurp(dir / "sa-bbs.dat");
+    const BadDirectory cases[] = {
+        {"euro.lst", "[Good]\nAddress=good.example.org\n[Price \xE2\x82\xAC BBS]\nAddress=x.example.org\n",
+         "line 3, \"Price \xE2\x82\xAC BBS\": character U+20AC"},
+        {"long.ini", "[entry]\nname=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\naddress=a.example.org\n",
+         "name of 70 characters, the field holds 61"},
+        {"c1.ini", "[entry]\nname=Bad \xC2\x9B" "2J\naddress=a.example.org\n", "\\u009B"},
+        {"ctl.xml", "<EtherTerm><BBS name=\"Bell&#7;\" ip=\"a.example.org\" port=\"23\" protocol=\"TELNET\"/></EtherTerm>",
+         "control character 7 in the name"},
+        {"entity.xml", "<EtherTerm><BBS name=\"A &bogus; B\" ip=\"a.example.org\"/></EtherTerm>",
+         "line 1: attribute name holds an unknown or broken entity"},
+        {"open.xml", "<EtherTerm><BBS name=\"A\" ip=\"a.example.org", "has no quoted value"},
+        {"notes.txt", "just some text\n", "not a dialing directory of SyncTERM, Qodem, EtherTerm or MagiTerm"},
+    };
+    for (const BadDirectory& c : cases) {
+        Put(c.name, c.text);
+        const auto run = Tool({"import-dialdir", (dir / c.name).string(), "--state", "SA", "-o", dir.string()});
+        EXPECT_EQ(run.code, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.find('\x9B'), std::string::npos) << "a raw C1 byte in the message";
+        EXPECT_EQ(Slurp(dir / "sa-bbs.dat"), before) << c.name;
+    }
+}
+
+TEST_F(ScratchDir, SystemsReachedOtherwiseThanByTheInternetAreSkippedAndCounted) {
+    Put("mixed.lst",
+        "[Dial Up]\n\tAddress=555-1234\n\tConnectionType=Modem\n"
+        "[Over TLS]\n\tAddress=tls.example.org\n\tConnectionType=TelnetS\n"
+        "[Plain]\n\tAddress=plain.example.org\n\tPort=2323\n\tConnectionType=telnet\n"
+        "[RLogin]\n\tAddress=r.example.org\n\tConnectionType=RLoginReversed\n"
+        "[Six]\n\tAddress=2001:db8::23\n\tPort=2323\n"
+        "[Option]\n\tAddress=-oProxyCommand=sh.example.org\n\tConnectionType=SSH\n"
+        "[Shell]\n\tAddress=bbs.example.org;id\n"
+        "[Port]\n\tAddress=bbs.example.org\n\tPort=23;id\n");
+    const auto run = Tool({"import-dialdir", (dir / "mixed.lst").string(), "--state", "TAS", "-o", dir.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("8 systems, 3 imported, 5 skipped"), std::string::npos) << run.err;
+    EXPECT_EQ(ListedIn(dir / "tas-bbs.dat"), (Listed{{"Plain", "telnet", "plain.example.org", 2323},
+                                                     {"RLogin", "rlogin", "r.example.org", 513},
+                                                     {"Six", "telnet", "2001:db8::23", 2323}}));
+    // and an IPv6 host goes out bare, as the terminals write it, and comes back
+    const auto out = Tool({"export", dir.string(), "-f", "syncterm", "-o", (dir / "out.lst").string()});
+    ASSERT_EQ(out.code, 0) << out.err;
+    EXPECT_NE(Slurp(dir / "out.lst").find("Address=2001:db8::23\n"), std::string::npos);
+    std::filesystem::create_directory(dir / "back");
+    ASSERT_EQ(Tool({"import-dialdir", (dir / "out.lst").string(), "-s", "TAS", "-o", (dir / "back").string()}).code, 0);
+    EXPECT_EQ(ListedIn(dir / "back" / "tas-bbs.dat"), ListedIn(dir / "tas-bbs.dat"));
+}
+
+TEST_F(ScratchDir, DashReadsTheStandardInputAndAnUnreadableStateFileIsNeverReplaced) {
+    const int input = ::open((RealDirectories / "etherterm.xml").c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    const auto piped = Tool({"import-dialdir", "-", "--state", "WA", "-o", dir.string()}, false, input);
+    ::close(input);
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(ListedIn(dir / "wa-bbs.dat").size(), 44u);
+
+    // A FIFO where a state file belongs is reported; the other states go on.
+    ASSERT_EQ(::mkfifo((dir / "NSW-BBS.DAT").c_str(), 0600), 0);
+    const auto exported = Tool({"export", dir.string(), "-f", "syncterm"});
+    EXPECT_EQ(exported.code, 3);
+    EXPECT_NE(exported.err.find("NSW-BBS.DAT: is a FIFO"), std::string::npos) << exported.err;
+    EXPECT_EQ(tools::ReadDialdir(exported.out, tools::DialdirFormat::Syncterm).systems.size(), 44u);
+    const auto imported = Tool({"import-dialdir", (RealDirectories / "qodem.ini").string(), "-s", "NSW", "-o", dir.string()});
+    EXPECT_EQ(imported.code, 3);
+    EXPECT_NE(imported.err.find("nothing written"), std::string::npos) << imported.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir / "NSW-BBS.DAT").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Names(), (std::set<std::string>{"wa-bbs.dat", "NSW-BBS.DAT"}));
+}
+
+TEST_F(ScratchDir, ImportWarnsWhenAStatePassesWhatThePickListShows) {
+    std::string list;
+    for (int i = 1; i <= 256; ++i)
+        list += "[System " + std::to_string(i) + "]\nAddress=bbs" + std::to_string(i) + ".example.org\n";
+    Put("big.lst", list);
+    const auto run = Tool({"import-dialdir", (dir / "big.lst").string(), "-s", "act", "-o", dir.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("act-bbs.dat: 256 entries (256 new)"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("act-bbs.dat: warning: 256 entries; the pick list (F3) names only the first 255"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ScratchDir, ExportReadsTheAddressesImportNodelistWrites) {
+    Put("nodelist.txt",
+        ";A\r\n"
+        "Zone,3,Oceania,Sydney_NSW,Zone_Coordinator,-Unpublished-,300,CM,INA:z.example.org,IBN,ITN:60177\r\n"
+        "Host,640,Brisbane_Net,Brisbane_Qld,Host,-Unpublished-,300,IBN:mail.example.org:24555\r\n"
+        ",1,Both_Ways,Brisbane_Qld,A,-Unpublished-,300,INA:both.example.org,IBN,ITN\r\n"
+        ",2,bbs.named.example.org,Brisbane_Qld,B,-Unpublished-,300,ITN:2323\r\n"
+        ",3,Two_Hosts,Brisbane_Qld,C,-Unpublished-,300,ITN:one.example.org,ITN:two.example.org:23000\r\n"
+        ",4,Both_Ways,Brisbane_Qld,A,-Unpublished-,300,INA:both.example.org,IBN,ITN\r\n");
+    ASSERT_EQ(Tool({"import-nodelist", (dir / "nodelist.txt").string(), "-o", dir.string()}).code, 0);
+    const auto run = Tool({"export", dir.string(), "-f", "qodem"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> got;
+    for (const auto& s : tools::ReadDialdir(run.out, tools::DialdirFormat::Qodem).systems)
+        got.push_back(s.name + " " + s.address + " " + s.port + " " + s.connectionType);
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Oceania z.example.org 60177 TELNET",
+                       "Both Ways both.example.org 23 TELNET",
+                       "bbs.named.example.org bbs.named.example.org 2323 TELNET",
+                       "Two Hosts one.example.org 23 TELNET",
+                       "Two Hosts (Telnet) two.example.org 23000 TELNET",
+                   }));
+    // The mail-only host, the states without systems, and the second Both Ways.
+    EXPECT_NE(run.err.find("7 entries without a telnet, ssh or rlogin address left out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 address of an entry listed twice written once"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// The dialing directories of today's BBS terminals, read and written:
+// SyncTERM's syncterm.lst and MagiTerm's magiterm.ini (an INI section per
+// system), Qodem's phonebook (qodem.ini, an [entry] section per system) and
+// EtherTerm's etherterm.xml (a <BBS> element per system). Text is UTF-8.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/board_address.h"
+
+namespace tools {
+
+// The addresses a terminal calls, as the viewer reads them from an Internet field.
+using platform::BoardAddress;
+using platform::CallProtocol;
+
+enum class DialdirFormat { Syncterm, Qodem, Etherterm, Magiterm };
+
+struct DialdirFormatRow {
+    DialdirFormat format;
+    std::string_view name;      // as --format takes it
+    std::string_view fileName;  // the terminal's own name for the file
+};
+
+extern const std::vector<DialdirFormatRow> DialdirFormats;
+
+const DialdirFormatRow& DialdirFormatOf(DialdirFormat format);
+// The format a name stands for, ignoring case.
+std::optional<DialdirFormat> DialdirFormatNamed(std::string_view name);
+// The format a directory's text is written in, from its first sections.
+std::optional<DialdirFormat> DetectDialdirFormat(std::string_view text);
+// Whether the terminal's directory has a connection type for the protocol.
+bool DialdirCanCall(DialdirFormat format, CallProtocol protocol);
+
+// One system as the directory writes it, before any checking.
+struct DialdirSystem {
+    std::size_t line = 0;  // where its section or element starts
+    std::string name;
+    std::string address;
+    std::string port;                     // empty when not given
+    std::optional<CallProtocol> protocol;  // nullopt: a connection type without an Internet protocol
+    std::string connectionType;           // as written, for messages
+};
+
+struct DialdirReading {
+    std::vector<DialdirSystem> systems;
+    std::string error;  // the text is not in the format at all; empty when read
+};
+
+DialdirReading ReadDialdir(std::string_view text, DialdirFormat format);
+
+// One system to write: names must be unique ignoring case, which the
+// caller sees to; every other value comes from a checked address.
+struct DialdirEntry {
+    std::string name;  // UTF-8, one line
+    BoardAddress address;
+};
+
+// The whole directory file. Names are made safe for the format: no line
+// break or control character survives, XML is escaped.
+std::string WriteDialdir(const std::vector<DialdirEntry>& entries, DialdirFormat format);
+
+}  // namespace tools

@@ -1,0 +1,78 @@
+#pragma once
+// The subcommands that take the state lists out (export), bring a BBS
+// terminal's dialing directory in (import-dialdir) and check which systems
+// answer (verify): their table rows and what each does.
+
+#include <string_view>
+
+#include "tools/command_line.h"
+#include "tools/data_tool.h"
+
+namespace tools {
+
+int RunExport(const ParsedCommand& command, const ToolContext& context);
+int RunImportDialdir(const ParsedCommand& command, const ToolContext& context);
+int RunVerify(const ParsedCommand& command, const ToolContext& context);
+
+inline constexpr std::string_view StateCodeChoices[] = {"WA", "SA", "NT", "TAS", "VIC", "NSW", "QLD", "ACT"};
+inline constexpr std::string_view ImportStateChoices[] = {"WA", "SA", "NT", "TAS", "VIC", "NSW", "QLD", "ACT", "auto"};
+inline constexpr std::string_view ExportFormatChoices[] = {"syncterm", "qodem", "etherterm", "magiterm", "html"};
+inline constexpr std::string_view DialdirFormatChoices[] = {"syncterm", "qodem", "etherterm", "magiterm"};
+
+constexpr OptionRow RequiredChoice(char shortName, std::string_view longName, std::string_view valueName,
+                                   std::string_view help, std::span<const std::string_view> choices) {
+    OptionRow row = ValueOption(shortName, longName, valueName, help, {}, choices);
+    row.required = true;
+    return row;
+}
+
+inline constexpr OperandRow ExportOperands[] = {
+    Operand("DIR", "the directory of the state files", OperandCount::Optional, ".")};
+inline constexpr OptionRow ExportOptions[] = {
+    RequiredChoice('f', "format", "FORMAT", "syncterm, qodem, etherterm, magiterm or html", ExportFormatChoices),
+    ValueOption('o', "output", "FILE", "the file to write, replaced atomically; - for standard output", "-"),
+    ValueOption('s', "state", "CODE", "only this state (WA, SA, NT, TAS, VIC, NSW, QLD, ACT)", {}, StateCodeChoices),
+    FlagOption('v', "verbose", "list every entry left out")};
+
+inline constexpr OperandRow ImportDialdirOperands[] = {
+    Operand("FILE", "the dialing directory (syncterm.lst, qodem.ini, etherterm.xml, magiterm.ini)")};
+inline constexpr OptionRow ImportDialdirOptions[] = {
+    RequiredChoice('s', "state", "CODE", "the state for every system, or auto to take it from --nodelist",
+                   ImportStateChoices),
+    ValueOption('n', "nodelist", "FILE", "with --state auto: the FidoNet nodelist whose host names place the systems"),
+    ValueOption('f', "format", "FORMAT", "syncterm, qodem, etherterm or magiterm (default: read from the file)", {},
+                DialdirFormatChoices),
+    ValueOption('o', "output", "DIR", "the directory of the state files", "."),
+    FlagOption('v', "verbose", "list every system skipped or merged")};
+
+inline constexpr OperandRow VerifyOperands[] = {
+    Operand("DIR", "the directory of the state files", OperandCount::Optional, ".")};
+inline constexpr OptionRow VerifyOptionRows[] = {
+    ValueOption('t', "timeout", "SECONDS", "the time each address has to answer", "10"),
+    ValueOption('l', "limit", "SECONDS", "the time the whole check may take", "120"),
+    ValueOption('j', "jobs", "N", "addresses tried at once", "64"),
+    FlagOption('u', "update", "write the result and the date into each entry's Status field")};
+
+inline constexpr SubcommandRow ExportSubcommand{
+    "export", "a terminal's dialing directory, or a web page",
+    "Write the systems of the state files as the dialing directory of SyncTERM (syncterm.lst), Qodem (qodem.ini), "
+    "EtherTerm (etherterm.xml) or MagiTerm (magiterm.ini): one directory entry per telnet, ssh or rlogin address "
+    "of an entry's Internet field; entries without one are counted on standard error. html writes one "
+    "self-contained page with a section per state.",
+    ExportOperands, ExportOptions, RunExport};
+
+inline constexpr SubcommandRow ImportDialdirSubcommand{
+    "import-dialdir", "add a terminal's dialing directory to a state",
+    "Add the systems of a SyncTERM, Qodem, EtherTerm or MagiTerm dialing directory to a state's file, each with "
+    "its name and Internet address. Systems listed twice, or already in the state with the same name and "
+    "address, are merged. With --state auto each system goes to the state the nodelist gives its host name.",
+    ImportDialdirOperands, ImportDialdirOptions, RunImportDialdir};
+
+inline constexpr SubcommandRow VerifySubcommand{
+    "verify", "check which listed systems answer",
+    "Connect to every telnet, ssh and rlogin address of the state files, many at once (telnet must also send "
+    "the first bytes of its greeting), and print a table of up, down and no address. --update writes the result "
+    "and the date into each entry's Status field. Exit code 1 when an address did not answer.",
+    VerifyOperands, VerifyOptionRows, RunVerify};
+
+}  // namespace tools
