@@ -37,9 +37,10 @@ std::string Lower(std::string_view text) {
 }
 
 // Names as BBS terminals report them (upper or lower case alike).
-// SyncTERM reports "syncterm"; NetRunner "ansi" or "ansi-256color"; Qodem,
-// MagiTerm, mTCP and PuTTY set to ANSI report "ansi"; the rest are the
-// names BBS packages and terminfo give the PC's ANSI.SYS dialect.
+// SyncTERM reports "syncterm" and NetRunner "ansi-256color"; clients set to
+// an ANSI emulation (Qodem, MagiTerm, Windows' telnet) report "ansi"; the
+// rest are the names BBS packages and terminfo give the PC's ANSI.SYS
+// dialect, and the programs' own names, which some clients send first.
 constexpr std::array BbsNames = {
     "ansi", "ansi-bbs", "ansi-256color", "pcansi", "pc-ansi", "qansi", "scoansi", "ansi.sys",
     "syncterm", "cterm", "netrunner", "magiterm", "qodem",
