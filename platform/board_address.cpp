@@ -255,4 +255,19 @@ std::vector<BoardAddress> FindBoardAddresses(std::string_view text) {
     return found;
 }
 
+std::vector<std::string> FindBoardHosts(std::string_view text) {
+    std::vector<std::string> hosts;
+    for (std::string_view word : Words(text)) {
+        if (const std::size_t mark = word.find("://"); mark != std::string_view::npos) {
+            word.remove_prefix(mark + 3);
+            word = word.substr(0, word.find('/'));
+            if (const std::size_t at = word.rfind('@'); at != std::string_view::npos) word.remove_prefix(at + 1);
+        }
+        // Protocol words and "telnet:23" fail as hosts: no dot.
+        const auto where = SplitHostPort(word);
+        if (where && std::find(hosts.begin(), hosts.end(), where->host) == hosts.end()) hosts.emplace_back(where->host);
+    }
+    return hosts;
+}
+
 }  // namespace platform

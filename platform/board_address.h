@@ -46,4 +46,10 @@ std::optional<std::uint16_t> ParsePort(std::string_view text);
 // Every address in the text, in the order written, each once.
 std::vector<BoardAddress> FindBoardAddresses(std::string_view text);
 
+// Every host the text names, callable or not, in the order written, each
+// once as written: also a host alone and one beside mail protocols only
+// ("host (binkp)"), as a nodelist names a mailer's host; the host of a URL
+// of any scheme. The same words and host rules as FindBoardAddresses.
+std::vector<std::string> FindBoardHosts(std::string_view text);
+
 }  // namespace platform

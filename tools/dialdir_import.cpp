@@ -138,17 +138,8 @@ std::map<std::string, int> HostStates(const StateLists& states) {
         for (const app::BbsRecord& record : states[s]) {
             // Every host the field names counts, callable or not: a nodelist
             // may list a system only by its mailer (binkp).
-            const std::string field = FieldString(record, app::BbsField::Internet);
-            std::size_t start = 0;
-            while (start < field.size()) {
-                const std::size_t end = std::min(field.find_first_of(" ;,()", start), field.size());
-                std::string_view token = std::string_view(field).substr(start, end - start);
-                start = end + 1;
-                if (const std::size_t scheme = token.find("://"); scheme != std::string_view::npos)
-                    token.remove_prefix(scheme + 3);
-                if (token.find(':') == token.rfind(':')) token = token.substr(0, token.find(':'));
-                if (DirectoryHost(token)) hosts.emplace(LowerAscii(token), static_cast<int>(s));
-            }
+            for (const std::string& host : platform::FindBoardHosts(FieldString(record, app::BbsField::Internet)))
+                if (DirectoryHost(host)) hosts.emplace(LowerAscii(host), static_cast<int>(s));
         }
     return hosts;
 }

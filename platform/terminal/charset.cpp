@@ -1,7 +1,6 @@
 #include "platform/terminal/charset.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,7 +28,7 @@ std::optional<CharsetSetting> ParseCharsetSetting(const char* value) {
     return std::nullopt;
 }
 
-CharsetSetting CharsetFromEnvironment() {
+OrRefusal<CharsetSetting> CharsetFromEnvironment() {
     const char* value = std::getenv("TALQUIRE_CHARSET");
     if (auto setting = ParseCharsetSetting(value)) return *setting;
     // The value goes out printable only: stderr may be the sysop's terminal.
@@ -38,8 +37,7 @@ CharsetSetting CharsetFromEnvironment() {
         const auto c = static_cast<unsigned char>(*p);
         shown.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
     }
-    std::fprintf(stderr, "talquire: TALQUIRE_CHARSET=%s is not known; use utf8 or cp437\n", shown.c_str());
-    std::exit(2);
+    return Refusal{2, "TALQUIRE_CHARSET=" + shown + " is not known; use utf8 or cp437"};
 }
 
 }  // namespace platform::terminal

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/terminal/refusal.h"
+
 namespace platform::terminal {
 
 enum class TerminalCharset : unsigned char {
@@ -22,9 +24,8 @@ struct CharsetSetting {
 // in any case; unset or empty is the default. Nothing for any other value.
 std::optional<CharsetSetting> ParseCharsetSetting(const char* value);
 
-// The setting of this process. An unknown value is refused with one line on
-// standard error and exit status 2, before anything reaches the terminal:
+// The setting of this process. An unknown value is refused (status 2):
 // guessing would put the wrong bytes on a caller's screen.
-CharsetSetting CharsetFromEnvironment();
+OrRefusal<CharsetSetting> CharsetFromEnvironment();
 
 }  // namespace platform::terminal

@@ -39,53 +39,51 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void Fail(int status, const std::string& message) {
-    std::fprintf(stderr, "talquire: %s\n", message.c_str());
-    std::exit(status);
-}
+Refusal LinkRefused(const std::string& message) { return Refusal{1, message}; }
 
-std::string DropFilePath(int argc, const char* const* argv) {
+OrRefusal<std::string> DropFilePath(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-D" || arg == "-d") {
-            if (i + 1 >= argc) Fail(1, "-D needs the drop file's path");
-            return argv[i + 1];
+            if (i + 1 >= argc) return LinkRefused("-D needs the drop file's path");
+            return std::string(argv[i + 1]);
         }
         if (arg.size() > 2 && (arg.starts_with("-D") || arg.starts_with("-d"))) return std::string(arg.substr(2));
     }
     const char* value = std::getenv("TALQUIRE_DROPFILE");
-    return value ? value : "";
+    return std::string(value ? value : "");
 }
 
-DropFile ReadDropFile(const std::string& path) {
+OrRefusal<DropFile> ReadDropFile(const std::string& path) {
     const std::string shown = Printable(path);
     std::ifstream in(path, std::ios::binary);
     struct stat info;
-    if (!in || stat(path.c_str(), &info) != 0) Fail(1, "cannot read the drop file " + shown + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) Fail(1, "the drop file " + shown + " is not a file");
+    if (!in || stat(path.c_str(), &info) != 0)
+        return LinkRefused("cannot read the drop file " + shown + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return LinkRefused("the drop file " + shown + " is not a file");
     std::string text;
     text.resize(LargestDropFile + 1);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) Fail(1, "cannot read the drop file " + shown + ": " + std::strerror(errno));
+    if (in.bad()) return LinkRefused("cannot read the drop file " + shown + ": " + std::strerror(errno));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > LargestDropFile) Fail(1, "the drop file " + shown + " is too large to be one");
+    if (text.size() > LargestDropFile) return LinkRefused("the drop file " + shown + " is too large to be one");
     const auto result = ParseDropFile(text);
     if (const auto* fault = std::get_if<DropFileFault>(&result))
-        Fail(1, shown + ": line " + std::to_string(fault->line) + ": " + Printable(fault->message));
+        return LinkRefused(shown + ": line " + std::to_string(fault->line) + ": " + Printable(fault->message));
     return std::get<DropFile>(result);
 }
 
-long TimeSetting(const char* name, long fallback) {
+OrRefusal<long> TimeSetting(const char* name, long fallback) {
     const char* value = std::getenv(name);
     if (!value || !*value) return fallback;
     const auto ms = ParseSeconds(value);
-    if (!ms) Fail(2, std::string(name) + "=" + Printable(value) + " is not a number of seconds");
+    if (!ms) return Refusal{2, std::string(name) + "=" + Printable(value) + " is not a number of seconds"};
     return *ms;
 }
 
-int ConnectTo(const std::string& setting) {
+OrRefusal<int> ConnectTo(const std::string& setting) {
     const auto target = ParseHostPort(setting);
-    if (!target) Fail(1, "TALQUIRE_CONNECT=" + Printable(setting) + " is not HOST:PORT");
+    if (!target) return LinkRefused("TALQUIRE_CONNECT=" + Printable(setting) + " is not HOST:PORT");
     struct addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_UNSPEC;
@@ -93,7 +91,7 @@ int ConnectTo(const std::string& setting) {
     hints.ai_flags = AI_NUMERICSERV;
     struct addrinfo* found = nullptr;
     const int lookup = getaddrinfo(target->host.c_str(), target->port.c_str(), &hints, &found);
-    if (lookup != 0) Fail(1, "cannot connect to " + Printable(setting) + ": " + gai_strerror(lookup));
+    if (lookup != 0) return LinkRefused("cannot connect to " + Printable(setting) + ": " + gai_strerror(lookup));
     int error = 0;
     for (auto* at = found; at; at = at->ai_next) {
         const int fd = socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
@@ -115,7 +113,7 @@ int ConnectTo(const std::string& setting) {
         close(fd);
     }
     freeaddrinfo(found);
-    Fail(1, "cannot connect to " + Printable(setting) + ": " + std::strerror(error));
+    return LinkRefused("cannot connect to " + Printable(setting) + ": " + std::strerror(error));
 }
 
 // What a caller without ANSI sees: one line of plain text, then the BBS again.
@@ -167,26 +165,38 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
     return hp;
 }
 
-DoorSetup SetUpDoor(int argc, const char* const* argv) {
+OrRefusal<DoorSetup> SetUpDoor(int argc, const char* const* argv) {
     DoorSetup setup;
-    setup.charset = CharsetFromEnvironment();
-    const bool envTelnet = TelnetFromEnvironment();
+    const auto charset = CharsetFromEnvironment();
+    if (const auto* refused = RefusalOf(charset)) return *refused;
+    setup.charset = std::get<CharsetSetting>(charset);
+    const auto envTelnet = TelnetFromEnvironment();
+    if (const auto* refused = RefusalOf(envTelnet)) return *refused;
 
     std::optional<DropFile> drop;
-    const std::string dropPath = DropFilePath(argc, argv);
-    if (!dropPath.empty()) drop = ReadDropFile(dropPath);
+    const auto dropPathOr = DropFilePath(argc, argv);
+    if (const auto* refused = RefusalOf(dropPathOr)) return *refused;
+    const std::string& dropPath = std::get<std::string>(dropPathOr);
+    if (!dropPath.empty()) {
+        const auto read = ReadDropFile(dropPath);
+        if (const auto* refused = RefusalOf(read)) return *refused;
+        drop = std::get<DropFile>(read);
+    }
 
     // A port to connect to is the link even when the drop file names a
     // socket: a BBS that bridges a door through its own port (ENiGMA's
     // socket doors) writes a handle that is not the door's.
     const char* connect = std::getenv("TALQUIRE_CONNECT");
     if (connect && *connect) {
-        setup.inputFd = setup.outputFd = ConnectTo(connect);
+        const auto fd = ConnectTo(connect);
+        if (const auto* refused = RefusalOf(fd)) return *refused;
+        setup.inputFd = setup.outputFd = std::get<int>(fd);
         setup.caller = true;
     } else if (drop && drop->link == DropFileLink::Socket) {
         struct stat info;
         if (drop->handle < 0 || fstat(drop->handle, &info) != 0 || !S_ISSOCK(info.st_mode))
-            Fail(1, Printable(dropPath) + ": line 2: handle " + std::to_string(drop->handle) + " is not an open socket");
+            return LinkRefused(Printable(dropPath) + ": line 2: handle " + std::to_string(drop->handle) +
+                               " is not an open socket");
         setup.inputFd = setup.outputFd = drop->handle;
         setup.caller = true;
         setup.telnet = true;
@@ -197,15 +207,16 @@ DoorSetup SetUpDoor(int argc, const char* const* argv) {
     if (!isatty(setup.outputFd) && setup.charset.named) setup.caller = true;
     if (setup.charset.named && setup.charset.charset == TerminalCharset::Cp437) setup.caller = true;
     if (drop && drop->link == DropFileLink::Local && !(connect && *connect)) setup.caller = false;
-    setup.telnet = setup.telnet || envTelnet;
+    setup.telnet = setup.telnet || std::get<bool>(envTelnet);
     // A service manager's connection is a caller's, and the terminal type
     // it reports decides the bytes. A BBS's link (a drop file names one, or
     // a port to connect to) stays the BBS's to negotiate.
     if (TelnetServerFromEnvironment() && !drop && !(connect && *connect)) {
         // A terminal of this machine would show the negotiation as garbage.
-        if (isatty(setup.outputFd)) Fail(2, "TALQUIRE_TELNET=server needs a network connection, not a terminal");
-        auto start = NegotiateAtConnect(setup.inputFd, setup.outputFd,
-                                        TimeSetting("TALQUIRE_TELNET_WAIT", DefaultTelnetWaitMs));
+        if (isatty(setup.outputFd)) return Refusal{2, "TALQUIRE_TELNET=server needs a network connection, not a terminal"};
+        const auto wait = TimeSetting("TALQUIRE_TELNET_WAIT", DefaultTelnetWaitMs);
+        if (const auto* refused = RefusalOf(wait)) return *refused;
+        auto start = NegotiateAtConnect(setup.inputFd, setup.outputFd, std::get<long>(wait));
         setup.caller = true;
         const std::string& type = start.server.TerminalType();
         setup.charset = CharsetForTerminalType(type, setup.charset);
@@ -222,11 +233,15 @@ DoorSetup SetUpDoor(int argc, const char* const* argv) {
         char* end = nullptr;
         const long ms = std::strtol(value, &end, 10);
         if (*end != '\0' || ms < 1 || ms > 10000)
-            Fail(2, "TALQUIRE_ESCDELAY=" + Printable(value) + " is not a number of milliseconds (1-10000)");
+            return Refusal{2, "TALQUIRE_ESCDELAY=" + Printable(value) + " is not a number of milliseconds (1-10000)"};
         setup.escapeWaitMs = static_cast<int>(ms);
     }
-    setup.idleMs = TimeSetting("TALQUIRE_IDLE", setup.caller ? DefaultCallerIdleMs : 0);
-    setup.stallMs = TimeSetting("TALQUIRE_STALL", DefaultStallMs);
+    const auto idle = TimeSetting("TALQUIRE_IDLE", setup.caller ? DefaultCallerIdleMs : 0);
+    if (const auto* refused = RefusalOf(idle)) return *refused;
+    setup.idleMs = std::get<long>(idle);
+    const auto stall = TimeSetting("TALQUIRE_STALL", DefaultStallMs);
+    if (const auto* refused = RefusalOf(stall)) return *refused;
+    setup.stallMs = std::get<long>(stall);
 
     if (drop) {
         setup.callerName = drop->caller;
@@ -249,8 +264,20 @@ DoorSetup SetUpDoor(int argc, const char* const* argv) {
             sent += static_cast<std::size_t>(n);
         }
         if (setup.logFd >= 0) AppendDoorLog(setup.logFd, DoorLogLine({now, now, drop->node, drop->caller, "refused"}));
-        std::exit(1);
+        return Refusal{1, ""};  // the caller has been told, on the link
     }
+    return setup;
+}
+
+OrRefusal<DoorSetup> LinkFromEnvironment(int inputFd, int outputFd) {
+    const auto charset = CharsetFromEnvironment();
+    if (const auto* refused = RefusalOf(charset)) return *refused;
+    DoorSetup setup;
+    setup.inputFd = inputFd;
+    setup.outputFd = outputFd;
+    setup.charset = std::get<CharsetSetting>(charset);
+    setup.caller = (!isatty(outputFd) && setup.charset.named) || setup.charset.charset == TerminalCharset::Cp437;
+    setup.escapeWaitMs = setup.caller ? NetworkEscapeTimeoutMs : EscapeTimeoutMs;
     return setup;
 }
 

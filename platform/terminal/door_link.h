@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "platform/terminal/charset.h"
+#include "platform/terminal/refusal.h"
 #include "platform/terminal/telnet_server.h"
 
 namespace platform::terminal {
@@ -46,11 +47,15 @@ struct DoorSetup {
 // Everything above, from the command line, the environment and the drop
 // file, with the link open. A drop file that cannot be read or is
 // malformed, a socket handle that is no socket and a refused connection
-// end the program with one line on standard error and exit status 1; a
-// setting with a value it cannot have, with exit status 2. A caller whose
-// terminal has no ANSI is told so in one line and the program ends with 1.
+// are refused with status 1; a setting with a value it cannot have, with
+// status 2. A caller whose terminal has no ANSI is told so in one line on
+// the link (and in the log), and refused with status 1 and no message.
 // Nothing is drawn before any of these.
-DoorSetup SetUpDoor(int argc, const char* const* argv);
+OrRefusal<DoorSetup> SetUpDoor(int argc, const char* const* argv);
+
+// Standard I/O or a link as TALQUIRE_CHARSET alone says: no drop file, no
+// connection, the clocks off.
+OrRefusal<DoorSetup> LinkFromEnvironment(int inputFd, int outputFd);
 
 // A time setting in seconds, with a fraction if wanted ("300", "0.5"), as
 // milliseconds; nothing for anything else.

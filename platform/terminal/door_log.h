@@ -13,7 +13,7 @@ struct DoorLogEntry {
     std::time_t start = 0, end = 0;
     int node = 0;
     std::string caller;  // CP437, as the drop file has it; empty when unknown
-    std::string ended;   // how: quit, idle, time, hangup, stalled, refused, exit N
+    std::string ended;   // how: quit, idle, time, hangup, stalled, refused, exit N, signal N
 };
 
 // "start=2026-12-22T18:50:01+1100 end=... node=3 caller="Ada Lovelace"
@@ -26,5 +26,21 @@ std::string DoorLogLine(const DoorLogEntry& entry);
 int OpenDoorLog(const std::string& path);
 // One write of the whole line; false when it did not all go.
 bool AppendDoorLog(int fd, std::string_view line);
+
+// The line of a session that a signal ends, kept ready for the signal
+// handler, which may not format times or allocate: everything but the end
+// time and the duration is built here, with the zone's UTC offset now and
+// at its next change in the following two days (entry.end is now; ended is
+// not used). Called again whenever the node changes, and now and then.
+void PrepareSignalLogLine(int fd, const DoorLogEntry& entry);
+// No line for a signal from here on: the session's own line is written.
+void DisarmSignalLogLine();
+// The prepared line as DoorLogLine would give it for a session that ended
+// at end by signal sig: "ended=hangup" for SIGHUP, "ended=signal N" for any
+// other. Async-signal-safe; empty when nothing is prepared.
+std::string_view SignalLogLine(std::time_t end, int sig);
+// From a signal handler: appends that line, once, in the process that
+// prepared it (not a child forked to run another program).
+void WriteSignalLogLine(int sig);
 
 }  // namespace platform::terminal

@@ -1,7 +1,6 @@
 #include "platform/terminal/telnet.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,17 +87,16 @@ std::optional<WindowSize> TelnetInput::TakeWindowSize() {
     return size;
 }
 
-bool TelnetFromEnvironment() {
+OrRefusal<bool> TelnetFromEnvironment() {
     const char* value = std::getenv("TALQUIRE_TELNET");
     if (!value || !*value || std::strcmp(value, "0") == 0) return false;
     if (std::strcmp(value, "1") == 0 || std::strcmp(value, "server") == 0) return true;
-    std::fprintf(stderr, "talquire: TALQUIRE_TELNET must be 1, server or 0\n");
-    std::exit(2);
+    return Refusal{2, "TALQUIRE_TELNET must be 1, server or 0"};
 }
 
 bool TelnetServerFromEnvironment() {
     const char* value = std::getenv("TALQUIRE_TELNET");
-    return TelnetFromEnvironment() && std::strcmp(value, "server") == 0;
+    return value && std::strcmp(value, "server") == 0;
 }
 
 }  // namespace platform::terminal

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/refusal.h"
+
 namespace platform::terminal {
 
 struct WindowSize {
@@ -52,9 +54,10 @@ private:
 
 // What TALQUIRE_TELNET says: "1" the link carries the telnet protocol,
 // "server" it does and the program owns it (platform/terminal/telnet_server.h),
-// unset, empty or "0" it does not. Any other value is refused with one line
-// on standard error and exit status 2, as an unknown charset is.
-bool TelnetFromEnvironment();
+// unset, empty or "0" it does not. Any other value is refused (status 2), as
+// an unknown charset is.
+OrRefusal<bool> TelnetFromEnvironment();
+// Whether it says "server".
 bool TelnetServerFromEnvironment();
 
 }  // namespace platform::terminal

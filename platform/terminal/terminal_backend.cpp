@@ -74,16 +74,6 @@ constexpr std::string_view TimeUpNotice = "\xFE Your time for this call is up.";
 // corner, as door kits do; the answer comes in as a cursor report.
 constexpr std::string_view SizeProbe = "\033[255;255H\033[6n";
 
-DoorSetup SetupFromEnvironment(int inputFd, int outputFd) {
-    DoorSetup setup;
-    setup.inputFd = inputFd;
-    setup.outputFd = outputFd;
-    setup.charset = CharsetFromEnvironment();
-    setup.caller = (!isatty(outputFd) && setup.charset.named) || setup.charset.charset == TerminalCharset::Cp437;
-    setup.escapeWaitMs = setup.caller ? NetworkEscapeTimeoutMs : EscapeTimeoutMs;
-    return setup;
-}
-
 }  // namespace
 
 bool TerminalHasColour(const char* term, const char* noColor) {
@@ -95,8 +85,6 @@ bool TerminalHasColour(const char* term, const char* noColor) {
         return false;
     return true;
 }
-
-TerminalBackend::TerminalBackend(int inputFd, int outputFd) : TerminalBackend(SetupFromEnvironment(inputFd, outputFd)) {}
 
 TerminalBackend::TerminalBackend(const DoorSetup& setup)
     : in_(setup.inputFd), out_(setup.outputFd), setup_(setup), charset_(setup.charset),
@@ -433,9 +421,31 @@ void TerminalBackend::EndSession(const char* how, std::string_view notice) {
     Exit(0);
 }
 
+void TerminalBackend::PrepareSignalLog() {
+    if (logged_ || setup_.logFd < 0) return;
+    const int node = SessionNode > 0 ? SessionNode : DropFileNode;
+    const std::time_t now = std::time(nullptr);
+    // Again when the node is known, and at least hourly for the zone's offset.
+    if (signalLogPrepared_ != 0 && node == signalLogNode_ && now - signalLogPrepared_ < 3600) return;
+    signalLogNode_ = node;
+    signalLogPrepared_ = now;
+    DoorLogEntry entry;
+    entry.start = started_;
+    entry.end = now;
+    entry.node = node;
+    entry.caller = setup_.callerName;
+    PrepareSignalLogLine(setup_.logFd, entry);
+}
+
 void TerminalBackend::WriteLog(int code) {
     if (logged_ || setup_.logFd < 0) return;
     logged_ = true;
+    // A signal from here on finds its line taken back and ends the program
+    // without one: this line is the session's.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    DisarmSignalLogLine();
     DoorLogEntry entry;
     entry.start = started_;
     entry.end = std::time(nullptr);
@@ -445,6 +455,7 @@ void TerminalBackend::WriteLog(int code) {
     else if (inputEnded_) entry.ended = "hangup";
     else entry.ended = code == 0 ? "quit" : "exit " + std::to_string(code);
     AppendDoorLog(setup_.logFd, DoorLogLine(entry));
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalBackend::HandOver(const std::function<void()>& away) {
@@ -482,6 +493,7 @@ ForegroundResult TerminalBackend::RunInForeground(const std::vector<std::string>
 
 void TerminalBackend::WaitForInput(int timeoutMs) {
     TakeSignals();
+    PrepareSignalLog();
     if (inputTerminal_ && !RawModeOn()) EnterRawMode(in_);
     SetMouseReporting(MouseDriverWantsReports());
     const long writesBefore = writes_;
@@ -644,9 +656,11 @@ void TerminalBackend::Exit(int code) {
     std::exit(code);
 }
 
-TerminalBackend& InstallTerminalBackend(int argc, const char* const* argv) {
-    static TerminalBackend backend(SetUpDoor(argc, argv));
+TerminalBackend& InstallTerminalBackend(const DoorSetup& setup) {
+    static TerminalBackend backend(setup);
     InstallBackend(&backend);
+    backend.PrepareSignalLog();
+    SetSignalEndHook(WriteSignalLogLine);
     InstallSignalHandlers();
     // A caller who hangs up must end the program the way end of input does,
     // not kill it with SIGPIPE on the next frame.

@@ -14,7 +14,8 @@
 // On a caller's link (platform/terminal/door_link.h) the backend also keeps
 // the session's clocks: the inactivity timeout with its warning, the
 // caller's time for the call, and the end of a link that stops taking
-// frames; and it writes the door log line when the program ends.
+// frames; and it writes the door log line when the program ends, also when
+// a signal ends it (the line made ready beforehand for the handler).
 
 #include <chrono>
 #include <ctime>
@@ -36,8 +37,7 @@ namespace platform::terminal {
 
 class TerminalBackend final : public Backend {
 public:
-    // Standard I/O or a link as the environment alone says.
-    TerminalBackend(int inputFd, int outputFd);
+    // The link and settings of SetUpDoor or LinkFromEnvironment.
     explicit TerminalBackend(const DoorSetup& setup);
     ~TerminalBackend() override;
 
@@ -54,6 +54,9 @@ public:
     // a connection says has a terminal at its other end.
     bool DoorLink() const override { return outputTerminal_ && !isattyOutput_; }
     bool ServiceLink() const override { return setup_.telnetServer.has_value(); }
+    // The door log line a signal that ends the session writes, made ready
+    // (again, once the node is known); nothing without a log.
+    void PrepareSignalLog();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -103,6 +106,8 @@ private:
     bool linkLost_ = false;
     bool exiting_ = false;
     bool logged_ = false;
+    int signalLogNode_ = 0;
+    std::time_t signalLogPrepared_ = 0;
     const char* endedHow_ = nullptr;
     std::time_t started_ = 0;
     Clock::time_point lastKey_;
@@ -119,11 +124,11 @@ private:
     std::chrono::steady_clock::time_point lastTick_;
 };
 
-// Sets up the door link (the command line's -D, the environment), creates
-// the process's terminal backend over it, installs it with the signal
-// handlers, and installs the mouse driver when the terminal can report a
-// mouse. app/main.cpp calls this first.
-TerminalBackend& InstallTerminalBackend(int argc = 0, const char* const* argv = nullptr);
+// Creates the process's terminal backend over the link SetUpDoor set up,
+// installs it with the signal handlers, and installs the mouse driver when
+// the terminal can report a mouse. app/main.cpp calls this first, once
+// SetUpDoor has refused nothing.
+TerminalBackend& InstallTerminalBackend(const DoorSetup& setup);
 
 // What the environment says about the display, for the backend and tests.
 bool TerminalHasColour(const char* term, const char* noColor);

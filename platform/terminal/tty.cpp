@@ -30,6 +30,8 @@ volatile std::sig_atomic_t CursorCurrent = 0;
 
 int PipeFds[2] = {-1, -1};
 
+void (*volatile SignalEndHook)(int) = nullptr;
+
 // Every signal whose default action ends the process: each restores the
 // terminal and then ends the program as it would have. The signals sent
 // from outside (the real-time ones besides these) keep a disposition of
@@ -87,6 +89,7 @@ void SetHandler(int sig, void (*handler)(int), int flags = 0, bool blockAll = fa
 // Restore, then die of the same signal as if no handler had been there.
 void RestoreAndDie(int sig) {
     RestoreTerminal();
+    if (auto* hook = SignalEndHook) hook(sig);
     SetHandler(sig, SIG_DFL);
     raise(sig);
     sigset_t set;
@@ -224,6 +227,8 @@ void InstallSignalHandlers() {
     SetHandler(SIGCONT, OnContinue, SA_RESTART);
     SetHandler(SIGWINCH, OnResize, SA_RESTART);
 }
+
+void SetSignalEndHook(void (*hook)(int sig)) { SignalEndHook = hook; }
 
 int SignalPipe() { return PipeFds[0]; }
 

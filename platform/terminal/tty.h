@@ -42,6 +42,11 @@ void RestoreTerminal();
 // /dev/null first, so that the pipe never takes its place.
 void InstallSignalHandlers();
 
+// What the handler of a signal that ends the program does once the
+// terminal is restored, before the program dies of it (the door log's
+// line); it must be async-signal-safe. Null for nothing.
+void SetSignalEndHook(void (*hook)(int sig));
+
 // The self-pipe's read end, to poll beside the input.
 int SignalPipe();
 struct SignalNotes {

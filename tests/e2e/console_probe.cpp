@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include <variant>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/registers.h"
+#include "platform/terminal/door_link.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminate.h"
 #include "platform/video_bios.h"
@@ -30,7 +32,12 @@ void HideCursor() {
 }  // namespace
 
 int main() {
-    platform::terminal::InstallTerminalBackend();
+    const auto door = platform::terminal::SetUpDoor(0, nullptr);
+    if (const auto* refused = platform::terminal::RefusalOf(door)) {
+        if (!refused->message.empty()) std::fprintf(stderr, "talquire: %s\n", refused->message.c_str());
+        return refused->status;
+    }
+    platform::terminal::InstallTerminalBackend(std::get<platform::terminal::DoorSetup>(door));
     platform::StartConsole();
     platform::ApplyStartupConsoleSettings();
     platform::WriteText("probe starting\r\n");

@@ -9,10 +9,12 @@ are short settings, never minutes."""
 import os
 import re
 import shutil
+import signal
 import socket
 import tempfile
 import time
 import unittest
+from datetime import datetime
 
 from demo_data import prepare_demo
 from door_link import Door
@@ -161,6 +163,29 @@ class DoorSessionTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 6)
         [line] = self.log_lines()
         self.assertRegex(line, r"node=7 caller=- .*ended=stalled$")
+
+    def test_a_session_a_signal_ends_writes_its_line(self):
+        # A half-hour zone west of nothing the program could assume; the end
+        # time is formatted by the signal handler itself.
+        path = self.drop_file(door_sys(), "DOOR.SYS")
+        for sig, ended in [(signal.SIGHUP, "hangup"), (signal.SIGTERM, "signal 15")]:
+            with self.subTest(ended):
+                door = self.start("-D", path, env={"TZ": "ACST-9:30"})
+                self.on_menu(door)
+                time.sleep(1.1)  # a duration of a second or more
+                door.process.send_signal(sig)
+                self.assertEqual(door.wait_for_exit(), -sig)
+                line = self.log_lines()[-1]
+                fields = re.fullmatch(r'start=(\S+) end=(\S+) node=7 caller="Charles Babbage" duration=(\d+)s ended=(.+)',
+                                      line)
+                self.assertIsNotNone(fields, line)
+                start, end = (datetime.strptime(fields[i], "%Y-%m-%dT%H:%M:%S%z") for i in (1, 2))
+                self.assertEqual(end.strftime("%z"), "+0930", line)
+                self.assertLess(abs(end.timestamp() - time.time()), 5, line)
+                self.assertEqual(int(fields[3]), end.timestamp() - start.timestamp(), line)
+                self.assertGreaterEqual(int(fields[3]), 1, line)
+                self.assertEqual(fields[4], ended)
+        self.assertEqual(len(self.log_lines()), 2, "one line for each session")
 
     def test_connecting_to_the_bbs_port(self):
         listener = socket.socket()

@@ -102,6 +102,25 @@ TEST(BoardAddress, PortsAreOneTo65535InDigitsOnly) {
         EXPECT_FALSE(platform::ParsePort(bad).has_value()) << bad;
 }
 
+// The hosts a field names, callable or not, as the data tool places a
+// system by the nodelist's hosts: the same words and host rules as the
+// addresses.
+TEST(BoardAddress, HostsAreEveryHostTheFieldNames) {
+    const struct {
+        std::string field;
+        std::vector<std::string> hosts;
+    } cases[] = {
+        {"two.example.org (telnet:23, ssh:2222, binkp:24554)", {"two.example.org"}},
+        {"mail.example.org (binkp); bare.example.org.", {"mail.example.org", "bare.example.org"}},
+        {"telnet://sysop@Bbs.Example.net:2323/menu, ssh other.example.org 22", {"Bbs.Example.net", "other.example.org"}},
+        {"[2001:db8::1]:23 a.example.org A.example.org a.example.org", {"2001:db8::1", "a.example.org", "A.example.org"}},
+        {"http://www.example.org/bbs", {"www.example.org"}},
+        {"ssh access by appointment; telnet:23; 10.0.0.300", {}},
+        {"-evil.example.org; bad_name.example.org:23", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::FindBoardHosts(c.field), c.hosts) << c.field;
+}
+
 TEST(BoardAddress, UrlsNameTheAddressWhole) {
     EXPECT_EQ(platform::AddressUrl({Telnet, "", "bbs.example.net", 2323}), "telnet://bbs.example.net:2323");
     EXPECT_EQ(platform::AddressUrl({Ssh, "sysop", "2001:db8::7", 22}), "ssh://sysop@[2001:db8::7]:22");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,85 @@ TEST(DoorLog, NodesEndingAtOnceNeverInterleave) {
             << "line " << count << " broken: " << line.substr(0, 120);
     }
     EXPECT_EQ(count, Nodes * Lines);
+}
+
+// The line a signal handler completes from what was prepared must be the
+// line the session would have written itself, in zones with half-hour and
+// negative offsets, across a change of offset after the preparation, and
+// across a day, a leap day and a year.
+TEST(DoorLog, TheSignalsLineIsTheOrdinaryLine) {
+    struct Case {
+        const char* zone;
+        std::time_t start, prepared, end;
+        int sig;
+        const char* ended;
+    } cases[] = {
+        {"UTC0", 1'800'000'000, 1'800'000'000, 1'800'000'129, SIGTERM, "signal 15"},
+        {"UTC0", 1'709'251'199 - 3 * 86400, 1'709'251'199 - 60, 1'709'251'199, SIGHUP, "hangup"},
+        {"ACST-9:30", 1'800'000'000, 1'800'000'000, 1'800'050'000, SIGINT, "signal 2"},
+        // Sydney's summer time starts at 16:00 UTC on 3 October 2026.
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 1'791'043'200 - 600, 1'791'043'200 - 600, 1'791'043'200 + 3600, SIGHUP,
+         "hangup"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 1'791'043'200 - 600, 1'791'043'200 - 600, 1'791'043'200 - 1, SIGHUP,
+         "hangup"},
+        // Newfoundland's ends at 04:30 UTC on 1 November 2026.
+        {"NST3:30NDT,M3.2.0,M11.1.0", 1'793'507'400 - 7200, 1'793'507'400 - 7200, 1'793'507'400 + 60, SIGTERM,
+         "signal 15"},
+        {"NPT-5:45", 946'663'200 - 100, 946'663'200 - 100, 946'663'200 + 900, SIGTERM, "signal 15"},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        DoorLogEntry e;
+        e.start = c.start;
+        e.end = c.prepared;
+        e.node = 12;
+        e.caller = "Ren\x82""e \"R\" \x01";
+        PrepareSignalLogLine(-1, e);
+        e.end = c.end;
+        e.ended = c.ended;
+        EXPECT_EQ(SignalLogLine(c.end, c.sig), DoorLogLine(e)) << c.zone << " at " << c.end;
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST(DoorLog, ASignalsLineGoesOutOnceAndOnlyFromItsOwnProcess) {
+    testing_support::TempDirectory dir;
+    const std::string path = dir.Path() + "/door.log";
+    const int fd = OpenDoorLog(path);
+    ASSERT_GE(fd, 0);
+    const auto lines = [&] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    DoorLogEntry e;
+    e.start = e.end = std::time(nullptr);
+    PrepareSignalLogLine(fd, e);
+    // A child forked to run another program, dying of the same hang-up.
+    const pid_t child = fork();
+    if (child == 0) {
+        WriteSignalLogLine(SIGHUP);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(lines(), "");
+    WriteSignalLogLine(SIGHUP);
+    WriteSignalLogLine(SIGTERM);
+    const std::string written = lines();
+    EXPECT_NE(written.find(" node=- caller=- duration="), std::string::npos) << written;
+    EXPECT_TRUE(written.ends_with("s ended=hangup\n")) << written;
+    EXPECT_EQ(written.find('\n'), written.size() - 1) << "once";
+    // Taken back, as when the session writes its own line.
+    PrepareSignalLogLine(fd, e);
+    DisarmSignalLogLine();
+    EXPECT_EQ(SignalLogLine(e.end, SIGHUP), "");
+    WriteSignalLogLine(SIGHUP);
+    EXPECT_EQ(lines(), written);
+    close(fd);
 }
 
 }  // namespace

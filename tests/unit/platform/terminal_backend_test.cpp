@@ -15,11 +15,17 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "platform/headless.h"
 #include "platform/video_memory.h"
 
 namespace {
+
+// The backend over a link as the environment alone says.
+platform::terminal::DoorSetup Link(int inputFd, int outputFd) {
+    return std::get<platform::terminal::DoorSetup>(platform::terminal::LinkFromEnvironment(inputFd, outputFd));
+}
 
 void Put(int column, int row, std::string_view text, std::uint8_t attribute = 0x70) {
     for (char ch : text) platform::PutCell(column++, row, static_cast<std::uint8_t>(ch), attribute);
@@ -100,7 +106,7 @@ TEST(TerminalBackend, WithoutATerminalEachChangedFrameIsItsRowsAsPlainLines) {
     const int in = open("/dev/null", O_RDONLY);
     unsetenv("TALQUIRE_CHARSET");
     {
-        platform::terminal::TerminalBackend backend(in, out[1]);
+        platform::terminal::TerminalBackend backend(Link(in, out[1]));
         backend.LineText("\xFE before the screen\r\n");
         backend.EnterFullScreen();
         EXPECT_EQ(Drain(out[0]), "\u25A0 before the screen\n");
@@ -137,7 +143,7 @@ TEST(TerminalBackend, APipeClosedUnderAnIgnoredSigpipeEndsWith141) {
         if (pipe(out) != 0) _exit(10);
         close(out[0]);
         unsetenv("TALQUIRE_CHARSET");
-        platform::terminal::TerminalBackend backend(open("/dev/null", O_RDONLY), out[1]);
+        platform::terminal::TerminalBackend backend(Link(open("/dev/null", O_RDONLY), out[1]));
         backend.EnterFullScreen();
         DrawScreen();
         backend.Sleep(0);
@@ -160,7 +166,7 @@ TEST(TerminalBackend, ADumbTerminalGetsPlainLinesAndNoEscapeSequence) {
     setenv("TERM", "dumb", 1);
     std::string shown;
     {
-        platform::terminal::TerminalBackend backend(slave, slave);
+        platform::terminal::TerminalBackend backend(Link(slave, slave));
         backend.EnterFullScreen();
         DrawScreen();
         backend.Sleep(0);
@@ -208,7 +214,7 @@ TEST(TerminalBackend, AFrameReachesASlowNonBlockingLinkWhole) {
 
     setenv("TALQUIRE_CHARSET", "cp437", 1);
     {
-        platform::terminal::TerminalBackend door(link[1], link[0]);
+        platform::terminal::TerminalBackend door(Link(link[1], link[0]));
         door.EnterFullScreen();
         door.Sleep(0);  // a frame point
     }
@@ -241,7 +247,7 @@ TEST(TerminalBackend, AFrameRingsOneBellHoweverManyWereRung) {
     };
     setenv("TALQUIRE_CHARSET", "cp437", 1);
     {
-        platform::terminal::TerminalBackend door(link[1], link[0]);
+        platform::terminal::TerminalBackend door(Link(link[1], link[0]));
         for (int i = 0; i < 5; ++i) door.Bell();
         door.Sleep(0);
         EXPECT_EQ(bellsSent(), 1) << "in line mode";

@@ -23,7 +23,13 @@ namespace {
 
 using tools_test::ScratchDir;
 
-const std::filesystem::path RealDirectories = std::filesystem::path(__FILE__).parent_path() / "dialdir";
+// The real directories are read where the project's shared test data lives,
+// never copied into the tree; a checkout without that data skips their tests.
+const std::filesystem::path RealDirectories = std::filesystem::path(TALQUIRE_SHARED_DATA) / "dialdir";
+
+#define SKIP_WITHOUT_REAL_DIRECTORIES()                                                     \
+    if (!std::filesystem::is_regular_file(RealDirectories / "syncterm.lst"))                \
+    GTEST_SKIP() << "the real dialing directories are not at " << RealDirectories.string()
 
 struct RealFile {
     const char* file;
@@ -60,6 +66,7 @@ Listed ListedIn(const std::filesystem::path& datFile) {
 }
 
 TEST(DialdirFormats, TheFourRealDirectoriesReadAsTheSameSystems) {
+    SKIP_WITHOUT_REAL_DIRECTORIES();
     std::vector<std::tuple<std::string, std::string, std::string, std::string>> first;
     for (const RealFile& real : RealFiles) {
         const std::string text = ReadReal(real.file);
@@ -94,6 +101,7 @@ TEST(DialdirFormats, AnyEntryThatOnlyOneTerminalWritesDecidesTheFormat) {
 }
 
 TEST_F(ScratchDir, ImportTakesTheRealQuirksAsTheTerminalsMeanThem) {
+    SKIP_WITHOUT_REAL_DIRECTORIES();
     for (const RealFile& real : RealFiles) {
         std::filesystem::remove_all(dir / "out");
         std::filesystem::create_directory(dir / "out");
@@ -123,6 +131,7 @@ TEST_F(ScratchDir, ImportTakesTheRealQuirksAsTheTerminalsMeanThem) {
 }
 
 TEST_F(ScratchDir, ExportThenImportGivesTheSameSystemsInEveryFormat) {
+    SKIP_WITHOUT_REAL_DIRECTORIES();
     for (const RealFile& real : RealFiles) {
         std::filesystem::remove_all(dir / "from");
         std::filesystem::create_directory(dir / "from");
@@ -310,6 +319,7 @@ TEST_F(ScratchDir, SystemsReachedOtherwiseThanByTheInternetAreSkippedAndCounted)
 }
 
 TEST_F(ScratchDir, DashReadsTheStandardInputAndAnUnreadableStateFileIsNeverReplaced) {
+    SKIP_WITHOUT_REAL_DIRECTORIES();
     const int input = ::open((RealDirectories / "etherterm.xml").c_str(), O_RDONLY);
     ASSERT_GE(input, 0);
     const auto piped = Tool({"import-dialdir", "-", "--state", "WA", "-o", dir.string()}, false, input);
