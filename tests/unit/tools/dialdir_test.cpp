@@ -205,6 +205,7 @@ TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
 }
 
 TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
+    SKIP_WITHOUT_REAL_DIRECTORIES();
     app::BbsRecord kept;
     app::SetFieldText(kept, app::BbsField::SystemName, "Kept BBS");
     app::SetFieldText(kept, app::BbsField::SysOpName, "Someone");
