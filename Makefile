@@ -95,9 +95,11 @@ check-package:
 
 # Benchmarks: build them and run each (bytes per frame, CPU per frame), then
 # the viewer itself in a pseudo-terminal (bytes, latency, start-up, memory,
-# idle CPU, instructions per key).
+# idle CPU, instructions per key), then 200 telnet callers at once.
 BENCH_ARGS ?=
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/viewer_bench.py"
 	@python3 bench/viewer_bench.py --build $(BUILD) $(BENCH_ARGS)
+	@echo "== bench/telnet_load.py"
+	@python3 bench/telnet_load.py --build $(BUILD)

@@ -13,6 +13,7 @@
 #include "app/usage_screen.h"
 #include "app/viewer_state.h"
 #include "host/host_check.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -29,8 +30,10 @@ namespace app {
 namespace {
 
 // Read/write access with deny-none sharing, so the host's other nodes can
-// keep the same files open.
+// keep the same files open. A telnet service is given its lists read-only
+// and shares them with no node: it asks only to read.
 constexpr std::uint8_t DataFileOpenMode = 0x42;
+constexpr std::uint8_t ServiceDataFileOpenMode = 0x40;
 
 using namespace platform::PcKeys;
 
@@ -56,7 +59,7 @@ void StartViewer() {
     platform::ClearViewport();
     QuitRequested = false;
     tui::HideCursor();
-    platform::FileOpenMode = DataFileOpenMode;
+    platform::FileOpenMode = platform::CurrentBackend().ServiceLink() ? ServiceDataFileOpenMode : DataFileOpenMode;
     tui::FillScreen(2000, 177, 7, 0);
     if (platform::OptionPresent("-S")) StartState = StateCodeIndex(platform::OptionValue("-S"));
     if (platform::OptionPresent("-?") || platform::OptionPresent("/?")) ShowUsage();

@@ -62,6 +62,11 @@ public:
     // Standard input and output are a caller's connection that a BBS handed
     // over (a door), not a terminal of this machine's user.
     virtual bool DoorLink() const { return false; }
+
+    // The program is a service of its own on the caller's connection (a
+    // telnet service, started by the machine's service manager), beside no
+    // host package: the lists are a directory it serves and may only read.
+    virtual bool ServiceLink() const { return false; }
 };
 
 // The backend in use. Before one is installed, a null backend stands in: it

@@ -18,6 +18,7 @@
 #include "tools/dat_file.h"
 #include "tools/dat_find.h"
 #include "tools/directory_commands.h"
+#include "tools/host_layout.h"
 #include "tools/nodelist_import.h"
 #include "tools/visible_text.h"
 
@@ -31,7 +32,8 @@ constexpr const char* ExitCodesText =
     "  1  the data is at fault: invalid CSV or values, or no entry (build), an\n"
     "     unsound file (check), no match (find), no Australian system\n"
     "     (import-nodelist), no dialing directory or a name build refuses\n"
-    "     (import-dialdir), an address that did not answer (verify)\n"
+    "     (import-dialdir), an address that did not answer (verify), a host\n"
+    "     file already there (init-host)\n"
     "  2  the command line is wrong, the search text has a character code page\n"
     "     437 lacks, or build -o - would write to a terminal\n"
     "  3  a file could not be read or written, or is a directory, FIFO, socket\n"
@@ -298,6 +300,19 @@ int RunImportNodelist(const ParsedCommand& command, const ToolContext& context) 
     return ExitOk;
 }
 
+int RunInitHost(const ParsedCommand& command, const ToolContext& context) {
+    const std::filesystem::path directory = command.operands[0];
+    const auto existing = ExistingHostFiles(directory);
+    if (!existing.empty()) {
+        for (const auto& path : existing) Complain(context, VisibleText(path.string()) + ": already there; not replaced");
+        Complain(context, "init-host: nothing written");
+        return ExitFaults;
+    }
+    for (const auto& path : LayOutHostFiles(directory))
+        context.out << VisibleText(path.string()) << ": " << std::filesystem::file_size(path) << " bytes\n";
+    return ExitOk;
+}
+
 // The subcommands in the order the help lists them, each with its operands and options.
 constexpr OperandRow BuildOperands[] = {Operand("INPUT", "the CSV file")};
 constexpr OptionRow BuildOptions[] = {RequiredOption('o', "output", "FILE", "the data file to write")};
@@ -317,6 +332,8 @@ constexpr OperandRow ImportOperands[] = {Operand("NODELIST", "the nodelist file"
 constexpr OptionRow ImportOptions[] = {
     ValueOption('o', "output", "DIR", "the directory for the state files", "."),
     FlagOption('v', "verbose", "list every skipped system and every value cut to fit")};
+
+constexpr OperandRow InitHostOperands[] = {Operand("DIR", "the host directory (EZY) to lay out")};
 
 constexpr SubcommandRow Subcommands[] = {
     {"build", "build a data file from CSV",
@@ -340,6 +357,11 @@ constexpr SubcommandRow Subcommands[] = {
     ImportDialdirSubcommand,
     ExportSubcommand,
     VerifySubcommand,
+    {"init-host", "lay out stand-ins for the host BBS's files",
+     "Create DIR if needed, and in it CONFIG.EZY (6144 bytes) and CONSTANT.EZY (1609 bytes) of zeros: the "
+     "host BBS package's files that the viewer checks for and does not read. Existing files are never "
+     "replaced.",
+     InitHostOperands, {}, RunInitHost},
 };
 
 const std::string VersionText = std::string("talquire-dat (TALQUIRE) ") + TALQUIRE_VERSION_TEXT;

@@ -19,6 +19,7 @@
 #include "platform/terminal/drop_file.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/telnet.h"
+#include "platform/terminal/telnet_service.h"
 
 namespace platform::terminal {
 namespace {
@@ -207,6 +208,22 @@ OrRefusal<DoorSetup> SetUpDoor(int argc, const char* const* argv) {
     if (setup.charset.named && setup.charset.charset == TerminalCharset::Cp437) setup.caller = true;
     if (drop && drop->link == DropFileLink::Local && !(connect && *connect)) setup.caller = false;
     setup.telnet = setup.telnet || std::get<bool>(envTelnet);
+    // A service manager's connection is a caller's, and the terminal type
+    // it reports decides the bytes. A BBS's link (a drop file names one, or
+    // a port to connect to) stays the BBS's to negotiate.
+    if (TelnetServerFromEnvironment() && !drop && !(connect && *connect)) {
+        // A terminal of this machine would show the negotiation as garbage.
+        if (isatty(setup.outputFd)) return Refusal{2, "TALQUIRE_TELNET=server needs a network connection, not a terminal"};
+        const auto wait = TimeSetting("TALQUIRE_TELNET_WAIT", DefaultTelnetWaitMs);
+        if (const auto* refused = RefusalOf(wait)) return *refused;
+        auto start = NegotiateAtConnect(setup.inputFd, setup.outputFd, std::get<long>(wait));
+        setup.caller = true;
+        const std::string& type = start.server.TerminalType();
+        setup.charset = CharsetForTerminalType(type, setup.charset);
+        setenv("TERM", TermForTerminalType(type, setup.charset).c_str(), 1);
+        setup.telnetServer = std::move(start.server);
+        setup.typedAtConnect = std::move(start.typed);
+    }
     // The caller's terminal, not the sysop's, decides the bytes: BBS
     // terminals draw CP437.
     if (setup.caller && !setup.charset.named) setup.charset = CharsetSetting{TerminalCharset::Cp437, true};

@@ -9,6 +9,9 @@
 //   -D PATH, TALQUIRE_DROPFILE   DOOR32.SYS or DOOR.SYS
 //   TALQUIRE_CONNECT=HOST:PORT   connect to the BBS's socket
 //   TALQUIRE_TELNET=1            the link carries telnet (a DOOR32.SYS socket always does)
+//   TALQUIRE_TELNET=server       the program owns the telnet link: a service started on a
+//                                caller's connection (platform/terminal/telnet_service.h)
+//   TALQUIRE_TELNET_WAIT=SECONDS the wait at connect for the telnet answers (1)
 //   TALQUIRE_ESCDELAY=MS         the wait for the rest of a key (50; 250 on a caller's link)
 //   TALQUIRE_IDLE=SECONDS        inactivity timeout (off; 300 on a caller's link; 0 off)
 //   TALQUIRE_STALL=SECONDS       a frame the link does not take for this long ends the session (60)
@@ -20,6 +23,7 @@
 
 #include "platform/terminal/charset.h"
 #include "platform/terminal/refusal.h"
+#include "platform/terminal/telnet_server.h"
 
 namespace platform::terminal {
 
@@ -28,6 +32,10 @@ struct DoorSetup {
     CharsetSetting charset;
     bool caller = false;  // a caller's link, not the sysop's terminal
     bool telnet = false;
+    // The program's own telnet, when it owns the link, with what it learned
+    // at connect and the keys that came meanwhile.
+    std::optional<TelnetServer> telnetServer;
+    std::string typedAtConnect;
     int escapeWaitMs = 50;
     long idleMs = 0;      // 0: no inactivity timeout
     long stallMs = 60000;

@@ -21,7 +21,7 @@ constexpr std::size_t MaxSubBytes = 64;
 
 }  // namespace
 
-void TelnetInput::Filter(std::string_view bytes, std::string& data) {
+void TelnetInput::Filter(std::string_view bytes, std::string& data, std::vector<TelnetCommand>* commands) {
     for (char ch : bytes) {
         const auto b = static_cast<std::uint8_t>(ch);
         switch (state_) {
@@ -38,12 +38,16 @@ void TelnetInput::Filter(std::string_view bytes, std::string& data) {
                 subOverflow_ = false;
                 state_ = State::Sub;
             } else if (b >= FirstNegotiation) {
+                verb_ = b;
                 state_ = State::Option;
             } else {
                 state_ = State::Data;  // NOP, GA, AYT and the rest: one byte
             }
             break;
-        case State::Option: state_ = State::Data; break;
+        case State::Option:
+            state_ = State::Data;
+            if (commands) commands->push_back({verb_, b, {}});
+            break;
         case State::Sub:
             if (b == Iac) state_ = State::SubCommand;
             else if (sub_.size() < MaxSubBytes) sub_.push_back(ch);
@@ -59,6 +63,8 @@ void TelnetInput::Filter(std::string_view bytes, std::string& data) {
             }
             // SE ends it; anything else after IAC also ends a sub-negotiation
             // a client got wrong, so it cannot swallow the session.
+            if (commands && !subOverflow_ && !sub_.empty())
+                commands->push_back({Sb, static_cast<std::uint8_t>(sub_[0]), sub_.substr(1)});
             if (!subOverflow_ && sub_.size() == 5 && static_cast<std::uint8_t>(sub_[0]) == Naws) {
                 const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sub_[i]); };
                 const WindowSize size{at(1) << 8 | at(2), at(3) << 8 | at(4)};
@@ -69,7 +75,7 @@ void TelnetInput::Filter(std::string_view bytes, std::string& data) {
                 // The IAC began the next command: read its byte as that.
                 state_ = State::Command;
                 const char again = ch;
-                Filter(std::string_view(&again, 1), data);
+                Filter(std::string_view(&again, 1), data, commands);
             }
             break;
         }
@@ -98,8 +104,13 @@ void EscapeTelnetOutput(std::string& bytes) {
 OrRefusal<bool> TelnetFromEnvironment() {
     const char* value = std::getenv("TALQUIRE_TELNET");
     if (!value || !*value || std::strcmp(value, "0") == 0) return false;
-    if (std::strcmp(value, "1") == 0) return true;
-    return Refusal{2, "TALQUIRE_TELNET must be 1 or 0"};
+    if (std::strcmp(value, "1") == 0 || std::strcmp(value, "server") == 0) return true;
+    return Refusal{2, "TALQUIRE_TELNET must be 1, server or 0"};
+}
+
+bool TelnetServerFromEnvironment() {
+    const char* value = std::getenv("TALQUIRE_TELNET");
+    return value && std::strcmp(value, "server") == 0;
 }
 
 }  // namespace platform::terminal

@@ -9,9 +9,11 @@
 // Pure: bytes in, data bytes and sizes out, in any split.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/refusal.h"
 
@@ -22,11 +24,21 @@ struct WindowSize {
     int rows = 0;
 };
 
+// A negotiation (verb WILL, WONT, DO or DONT) or a whole sub-negotiation
+// (verb SB, its bytes after the option in body, doubled 255s made single),
+// for the side that answers them.
+struct TelnetCommand {
+    std::uint8_t verb = 0;
+    std::uint8_t option = 0;
+    std::string body;
+};
+
 class TelnetInput {
 public:
     // Appends to data what bytes carry for the program, and keeps a command
-    // cut off at the end for the next call.
-    void Filter(std::string_view bytes, std::string& data);
+    // cut off at the end for the next call. With commands, the negotiations
+    // and sub-negotiations go there in the order they came.
+    void Filter(std::string_view bytes, std::string& data, std::vector<TelnetCommand>* commands = nullptr);
 
     // The last window size reported since the previous call, if any.
     std::optional<WindowSize> TakeWindowSize();
@@ -34,6 +46,7 @@ public:
 private:
     enum class State : unsigned char { Data, Command, Option, Sub, SubCommand };
     State state_ = State::Data;
+    std::uint8_t verb_ = 0;
     std::string sub_;  // the sub-negotiation so far, option byte first
     bool subOverflow_ = false;
     std::optional<WindowSize> size_;
@@ -43,9 +56,12 @@ private:
 // so that it stands for itself. Done once, on the bytes as they are written.
 void EscapeTelnetOutput(std::string& bytes);
 
-// What TALQUIRE_TELNET says: "1" the link carries the telnet protocol, unset,
-// empty or "0" it does not. Any other value is refused (status 2), as an
-// unknown charset is.
+// What TALQUIRE_TELNET says: "1" the link carries the telnet protocol,
+// "server" it does and the program owns it (platform/terminal/telnet_server.h),
+// unset, empty or "0" it does not. Any other value is refused (status 2), as
+// an unknown charset is.
 OrRefusal<bool> TelnetFromEnvironment();
+// Whether it says "server".
+bool TelnetServerFromEnvironment();
 
 }  // namespace platform::terminal

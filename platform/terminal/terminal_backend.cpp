@@ -117,6 +117,13 @@ TerminalBackend::TerminalBackend(const DoorSetup& setup)
     // or out, so the restore sequences are armed only in EnterFullScreen.
     SetRestoreOutput(out_, false);
     SetRestoreCursor(0, 0);
+    if (setup_.telnetServer) {
+        if (const auto size = setup_.telnetServer->TakeWindowSize()) {
+            linkSize_ = size;
+            linkSizeFromTelnet_ = true;
+        }
+        decoder_.Add(setup_.typedAtConnect);
+    }
     ReadSize();
 }
 
@@ -543,9 +550,19 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
                 const std::string_view bytes(buffer, static_cast<std::size_t>(n));
                 if (setup_.telnet) {
                     std::string data;
-                    telnet_.Filter(bytes, data);
+                    if (setup_.telnetServer) {
+                        std::string reply;
+                        setup_.telnetServer->Receive(bytes, data, reply);
+                        if (!reply.empty()) {
+                            output_ += reply;
+                            Flush();
+                        }
+                    } else {
+                        telnet_.Filter(bytes, data);
+                    }
                     decoder_.Add(data);
-                    if (const auto size = telnet_.TakeWindowSize()) {
+                    const auto size = setup_.telnetServer ? setup_.telnetServer->TakeWindowSize() : telnet_.TakeWindowSize();
+                    if (size) {
                         linkSize_ = size;
                         linkSizeFromTelnet_ = true;
                         SizeChanged(true);

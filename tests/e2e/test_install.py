@@ -26,6 +26,8 @@ def expected_files():
         "usr/bin/talquire",
         "usr/share/man/man1/talquire.1.gz",
         "usr/share/doc/talquire/README.md",
+        "usr/lib/systemd/system/talquire-telnet.socket",
+        "usr/lib/systemd/system/talquire-telnet@.service",
         "usr/share/doc/talquire/copyright",
         "usr/share/doc/talquire/changelog.gz",
     }

@@ -1,6 +1,6 @@
 # bash completion for talquire-dat                          -*- shell-script -*-
 
-_talquire_dat_subcommands="build dump check find import-nodelist import-dialdir export verify help"
+_talquire_dat_subcommands="build dump check find import-nodelist import-dialdir export verify init-host help"
 _talquire_dat_states="WA SA NT TAS VIC NSW QLD ACT"
 
 # The options each subcommand takes, as its help lists them.
@@ -8,7 +8,7 @@ _talquire_dat_options() {
     case $1 in
         build)           echo "-o --output -h --help" ;;
         dump)            echo "-f --format -h --help" ;;
-        check|find)      echo "-h --help" ;;
+        check|find|init-host) echo "-h --help" ;;
         import-nodelist) echo "-o --output -v --verbose -h --help" ;;
         import-dialdir)  echo "-s --state -n --nodelist -f --format -o --output -v --verbose -h --help" ;;
         export)          echo "-f --format -o --output -s --state -v --verbose -h --help" ;;
@@ -66,7 +66,7 @@ _talquire_dat() {
     fi
     case $sub in
         help)               COMPREPLY=($(compgen -W "${_talquire_dat_subcommands% help}" -- "$cur")) ;;
-        find|export|verify) COMPREPLY=($(compgen -d -- "$cur")) ;;
+        find|export|verify|init-host) COMPREPLY=($(compgen -d -- "$cur")) ;;
         dump|check)         COMPREPLY=($(compgen -f -X '!*.[dD][aA][tT]' -- "$cur") $(compgen -d -- "$cur")) ;;
         *)                  COMPREPLY=($(compgen -f -- "$cur")) ;;
     esac

@@ -61,7 +61,7 @@ TEST(DoorLink, RefusalsComeBackWithTheirLineAndStatus) {
     } cases[] = {
         {"TALQUIRE_CHARSET", "latin1", 2, "TALQUIRE_CHARSET=latin1 is not known; use utf8 or cp437"},
         {"TALQUIRE_CHARSET", "x\x1b[2Jy", 2, "TALQUIRE_CHARSET=x?[2Jy is not known; use utf8 or cp437"},
-        {"TALQUIRE_TELNET", "yes", 2, "TALQUIRE_TELNET must be 1 or 0"},
+        {"TALQUIRE_TELNET", "yes", 2, "TALQUIRE_TELNET must be 1, server or 0"},
         {"TALQUIRE_ESCDELAY", "0", 2, "TALQUIRE_ESCDELAY=0 is not a number of milliseconds (1-10000)"},
         {"TALQUIRE_IDLE", "5m", 2, "TALQUIRE_IDLE=5m is not a number of seconds"},
         {"TALQUIRE_STALL", "-1", 2, "TALQUIRE_STALL=-1 is not a number of seconds"},

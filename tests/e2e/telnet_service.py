@@ -1,0 +1,188 @@
+"""The viewer as a telnet service: systemd's socket activator listening on
+127.0.0.1, starting one viewer per connection with the connection as its
+standard input and output (Accept=yes, as inetd does), TALQUIRE_TELNET=server;
+and a caller with a BBS terminal: a telnet client that answers the
+viewer's negotiation as SyncTERM does and feeds the screen bytes to the
+BBS terminal model."""
+
+import os
+import select
+import signal
+import socket
+import subprocess
+import threading
+import time
+
+from bbs_terminal import BbsTerminal
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Service:
+    """systemd-socket-activate --accept --inetd on a free port of 127.0.0.1,
+    running program in workdir with env (the activator passes on only what
+    it is told to); the host directory is workdir/host unless ezy says."""
+
+    def __init__(self, program, workdir, env=None, ezy=None):
+        passed = {"EZY": ezy or os.path.join(workdir, "host"), "TALQUIRE_TELNET": "server"}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                passed[name] = os.environ[name]
+        passed.update(env or {})
+        self.log = []
+        for _ in range(5):
+            self.port = free_port()
+            command = ["systemd-socket-activate", "--accept", "--inetd", "-l", "127.0.0.1:%d" % self.port]
+            for name, value in passed.items():
+                command += ["-E", "%s=%s" % (name, value)]
+            command.append(os.path.abspath(program))
+            self.process = subprocess.Popen(command, cwd=workdir, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            start_new_session=True)
+            self.listening = threading.Event()
+            threading.Thread(target=self._read_log, daemon=True).start()
+            end = time.monotonic() + 10
+            while not self.listening.wait(0.05) and self.process.poll() is None and time.monotonic() < end:
+                pass
+            if self.listening.is_set():
+                return
+            self.stop()  # the port was taken meanwhile: another one
+        raise AssertionError("the socket activator never listened: %s" % "".join(self.log))
+
+    def _read_log(self):
+        for line in iter(self.process.stderr.readline, b""):
+            text = line.decode("utf-8", "replace")
+            self.log.append(text)
+            if text.startswith("Listening on"):
+                self.listening.set()
+
+    def viewers_ended(self):
+        """How many viewers the activator saw end, and with which codes."""
+        return [line.split("code")[-1].strip() for line in self.log if "died with code" in line]
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        self.process.stderr.close()
+
+
+class BbsCaller:
+    """A telnet client with a BBS terminal: agrees to what the server offers,
+    reports size and terminal_type when asked, refuses the rest."""
+
+    def __init__(self, port, terminal_type=b"syncterm", size=(80, 25), refuse_all=False):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+        self.terminal_type, self.size, self.refuse_all = terminal_type, size, refuse_all
+        self.screen = BbsTerminal()
+        self.data = b""        # the screen bytes, telnet taken out
+        self.raw = b""         # everything as it came
+        self.commands = []     # (verb, option) and (SB, body) as they came
+        self.closed = False
+        self._pending = b""
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def _answer(self, verb, option):
+        agree = not self.refuse_all
+        if verb == WILL:
+            self.send(bytes([IAC, DO if agree and option in (ECHO, SGA) else DONT, option]))
+        elif verb == DO:
+            if agree and option in (NAWS, TTYPE):
+                self.send(bytes([IAC, WILL, option]))
+                if option == NAWS:
+                    w, h = self.size
+                    self.send(bytes([IAC, SB, NAWS, w >> 8, w & 255, h >> 8, h & 255, IAC, SE]))
+            else:
+                self.send(bytes([IAC, WONT, option]))
+
+    def _take(self, data):
+        data = self._pending + data
+        self._pending = b""
+        out = bytearray()
+        i = 0
+        while i < len(data):
+            b = data[i]
+            if b != IAC:
+                out.append(b)
+                i += 1
+                continue
+            if i + 1 >= len(data):
+                break
+            verb = data[i + 1]
+            if verb == IAC:
+                out.append(IAC)
+                i += 2
+            elif verb in (WILL, WONT, DO, DONT):
+                if i + 2 >= len(data):
+                    break
+                self.commands.append((verb, data[i + 2]))
+                self._answer(verb, data[i + 2])
+                i += 3
+            elif verb == SB:
+                end = data.find(bytes([IAC, SE]), i)
+                if end < 0:
+                    break
+                body = data[i + 2:end]
+                self.commands.append((SB, body))
+                if body == bytes([TTYPE, 1]):
+                    self.send(bytes([IAC, SB, TTYPE, 0]) + self.terminal_type + bytes([IAC, SE]))
+                i = end + 2
+            else:
+                i += 2
+        self._pending = data[i:]
+        self.data += bytes(out)
+        self.screen.feed(bytes(out))
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        while not self.closed:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.sock], [], [], left)
+            if not ready:
+                return
+            try:
+                data = self.sock.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                self.closed = True
+                return
+            self.raw += data
+            self._take(data)
+            if self.screen.replies:
+                self.send(self.screen.replies)
+                self.screen.replies = b""
+
+    def wait_for(self, condition, what, seconds=10):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if condition(self.screen):
+                return
+            if self.closed:
+                break
+            self.pump(0.05)
+        raise AssertionError("never saw %s; faults %s" % (what, self.screen.faults))
+
+    def wait_for_close(self, seconds=10):
+        end = time.monotonic() + seconds
+        while not self.closed and time.monotonic() < end:
+            self.pump(0.05)
+        return self.closed
+
+    def close(self):
+        self.sock.close()
