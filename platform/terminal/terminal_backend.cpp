@@ -172,10 +172,18 @@ std::size_t TerminalBackend::WriteSome(const char* data, std::size_t length, boo
     return 0;
 }
 
-void TerminalBackend::Flush() {
+void TerminalBackend::Flush() { WriteOut(description_.telnet); }
+
+void TerminalBackend::SendTelnetReply(const std::string& reply) {
+    Flush();
+    output_ = reply;
+    WriteOut(false);
+}
+
+void TerminalBackend::WriteOut(bool escapeTelnet) {
     if (linkLost_) output_.clear();
     // The one place bytes leave: the link's own escaping is done here.
-    if (description_.telnet) EscapeTelnetOutput(output_);
+    if (escapeTelnet) EscapeTelnetOutput(output_);
     const char* data = output_.data();
     std::size_t left = output_.size();
     auto progress = Clock::now();
@@ -553,10 +561,7 @@ void TerminalBackend::WaitForInput(int timeoutMs) {
                     if (setup_.telnetServer) {
                         std::string reply;
                         setup_.telnetServer->Receive(bytes, data, reply);
-                        if (!reply.empty()) {
-                            output_ += reply;
-                            Flush();
-                        }
+                        if (!reply.empty()) SendTelnetReply(reply);
                     } else {
                         telnet_.Filter(bytes, data);
                     }

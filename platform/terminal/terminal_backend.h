@@ -72,6 +72,10 @@ private:
     void Present(bool last = false);
     void PresentSizeNotice();
     void Flush();
+    // The telnet server's answers, after the output before them: the
+    // protocol's own commands, so their 255s are not doubled.
+    void SendTelnetReply(const std::string& reply);
+    void WriteOut(bool escapeTelnet);
     std::size_t WriteSome(const char* data, std::size_t length, bool& wouldBlock, bool& failed);
     [[noreturn]] void OutputClosed();
     void TakeSignals();

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from demo_data import prepare_demo
-from telnet_service import DO, ECHO, NAWS, SB, SGA, TTYPE, WILL, BbsCaller, Service
+from telnet_service import DO, DONT, ECHO, IAC, NAWS, SB, SGA, TTYPE, WILL, BbsCaller, Service
 from tmux_harness import TmuxSession, parse_capture
 
 BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
@@ -112,6 +112,10 @@ class TelnetServiceTest(unittest.TestCase):
 
         caller.send(b"\r\0")
         caller.wait_for(lambda s: s.find(b"BBS 01 of") is not None, "the first entry")
+        # An offer in the middle of the session is answered as a command,
+        # not as a doubled 255 the screen would take for a glyph.
+        caller.send(bytes([IAC, WILL, 99]))
+        caller.wait_for(lambda s: (DONT, 99) in caller.commands, "the refusal of option 99")
         caller.send(b"\x1b[U")  # PgDn as SyncTERM sends it
         caller.wait_for(lambda s: s.find(b"BBS 02 of") is not None, "the second entry")
         caller.send(b"\x1b")
