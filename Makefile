@@ -13,25 +13,38 @@ CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 WERROR ?= OFF
 # A tree configured before with warnings as warnings gets them as errors.
 werror_on = @grep -qx 'TALQUIRE_WERROR:BOOL=ON' $(1)/CMakeCache.txt || cmake -S . -B $(1) -DTALQUIRE_WERROR=ON
+# `make test` and `make bench` want the tests and benchmarks: in a tree that
+# `make build` or `make demo` configured (AUTO, left out where their libraries
+# were missing) they are asked for again, and a missing library is an error.
+tests_on = @grep -qx 'TALQUIRE_TESTS:STRING=ON' $(1)/CMakeCache.txt && \
+    grep -qx 'TALQUIRE_BENCH:STRING=ON' $(1)/CMakeCache.txt || \
+    cmake -S . -B $(1) -DTALQUIRE_TESTS=ON -DTALQUIRE_BENCH=ON
 
-.PHONY: all build demo test test-asan deps clean bench fuzz install uninstall package \
-        check-builds check-package
+.PHONY: all build programs demo test test-asan deps program-deps clean bench fuzz install uninstall \
+        package check-builds check-package
 
 all: build
 
+# What the tests need; program-deps only what building the two programs needs.
 deps:
 	@scripts/install-deps
+program-deps:
+	@scripts/install-deps --programs
 
-$(BUILD)/CMakeCache.txt: | deps
+# Tests and benchmarks AUTO: a machine without their libraries still builds
+# the programs (and says what it left out).
+$(BUILD)/CMakeCache.txt: | program-deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTALQUIRE_TESTS=ON -DTALQUIRE_BENCH=ON -DTALQUIRE_WERROR=$(WERROR)
+	    -DTALQUIRE_TESTS=AUTO -DTALQUIRE_BENCH=AUTO -DTALQUIRE_WERROR=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the two programs: the first screen should not wait for the tests.
-demo: $(BUILD)/CMakeCache.txt
+programs: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target talquire talquire-dat
+
+demo: programs
 	@scripts/run-demo $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
@@ -47,7 +60,8 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	    ctest --output-on-failure -j $(JOBS)
 
 test: WERROR = ON
-test: $(BUILD)/CMakeCache.txt
+test: deps $(BUILD)/CMakeCache.txt
+	$(call tests_on,$(BUILD))
 	$(call werror_on,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -97,7 +111,9 @@ check-package:
 # the viewer itself in a pseudo-terminal (bytes, latency, start-up, memory,
 # idle CPU, instructions per key), then 200 telnet callers at once.
 BENCH_ARGS ?=
-bench: build
+bench: deps $(BUILD)/CMakeCache.txt
+	$(call tests_on,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/viewer_bench.py"
 	@python3 bench/viewer_bench.py --build $(BUILD) $(BENCH_ARGS)

@@ -25,7 +25,10 @@ void CloseDataFile();
 // When DataFileName now names another file than DataFile, or DataFile's size
 // has changed, the file is opened again as OpenDataFile opens it (with its
 // error screens) and the count taken afresh; CurrentRecord stays, or becomes
-// the last entry when it is past the new count.
-void ReopenChangedDataFile();
+// the last entry when it is past the new count. Gives false, and changes
+// nothing, while the changed file holds no whole record (a rewrite under
+// way): CurrentEntry and the count are then the last ones read, and the
+// file must not be read until a later call gives true.
+[[nodiscard]] bool ReopenChangedDataFile();
 
 }  // namespace app

@@ -147,7 +147,7 @@ void ShowMiss() {
 
 void Search(int direction) {
     // The prompt waited for keys: the list may have been rebuilt meanwhile.
-    ReopenChangedDataFile();
+    if (!ReopenChangedDataFile()) return;
     const std::int32_t found = FindInShownState(CurrentRecord + direction, direction);
     if (found >= 0) CurrentRecord = static_cast<std::int16_t>(found);
     else ShowMiss();

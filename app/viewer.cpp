@@ -117,8 +117,7 @@ void RunKeyLoop() {
     while (!QuitRequested) {
         // Read afresh on every pass: another node may have changed the
         // file, or replaced it, even while a dialog was open.
-        ReopenChangedDataFile();
-        ReadEntry(CurrentRecord);
+        if (ReopenChangedDataFile()) ReadEntry(CurrentRecord);
         ShowEntry();
         const std::uint8_t key = platform::ReadKeyRaw();
         if (key == Esc) {
@@ -126,8 +125,12 @@ void RunKeyLoop() {
             continue;
         }
         // The key acts on the file as it is now: End goes to the last entry
-        // of a list rebuilt while the key was awaited.
-        ReopenChangedDataFile();
+        // of a list rebuilt while the key was awaited. While the list holds
+        // no whole record the key only looks again.
+        if (!ReopenChangedDataFile()) {
+            if (key == 0) platform::ReadKeyRaw();
+            continue;
+        }
         if (key == 0)
             ActOnExtendedKey(platform::ReadKeyRaw());
         else

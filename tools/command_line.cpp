@@ -310,6 +310,8 @@ CommandLineOutcome ParseCommandLine(const ProgramRow& program, const std::vector
     if (name == "help") {
         if (i == arguments.size()) return Text(ProgramHelp(program));
         if (i + 1 < arguments.size()) return Failure("help: one subcommand at a time");
+        // The program's help is help's own: it says what help takes.
+        if (arguments[i] == "-h" || arguments[i] == "--help" || arguments[i] == "help") return Text(ProgramHelp(program));
         if (const SubcommandRow* row = FindSubcommand(program, arguments[i])) return Text(SubcommandHelp(program, *row));
         return UnknownSubcommand(program, arguments[i], "help: ");
     }

@@ -173,7 +173,11 @@ int RunCheck(const ParsedCommand& command, const ToolContext& context) {
                            });
         context.out << shown << ": " << records << (records == 1 ? " record" : " records")
                     << (sound ? ", sound\n" : "\n");
-        for (const CheckFinding& finding : whole) context.out << shown << ": " << DescribeFinding(finding) << '\n';
+        // The limits are warnings about a sound file, told as build tells them.
+        for (const CheckFinding& finding : whole) {
+            if (IsWarning(finding.kind)) Complain(context, shown + ": " + DescribeFinding(finding));
+            else context.out << shown << ": " << DescribeFinding(finding) << '\n';
+        }
         for (const CheckFinding& finding : findings) context.out << shown << ": " << DescribeFinding(finding) << '\n';
         if (unlisted) context.out << shown << ": " << unlisted << " more findings not listed\n";
         if (!sound && code == ExitOk) code = ExitFaults;

@@ -46,5 +46,15 @@ TEST(GnuOptions, HelpAndVersionAnswerAndNothingElseDoes) {
     }
 }
 
+TEST(GnuOptions, HelpNamesEverySettingTheViewerReadsAndFitsEightyColumns) {
+    const std::string help = Answer({"--help"});
+    for (const char* name : {"EZY", "TASK", "NO_COLOR", "TERM", "TALQUIRE_CHARSET", "TALQUIRE_REPEAT", "TALQUIRE_DIALER",
+                             "TALQUIRE_DROPFILE", "TALQUIRE_TELNET", "TALQUIRE_CONNECT", "TALQUIRE_ESCDELAY",
+                             "TALQUIRE_IDLE", "TALQUIRE_STALL", "TALQUIRE_LOG", "TALQUIRE_TELNET_WAIT"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+}
+
 }  // namespace
 }  // namespace app

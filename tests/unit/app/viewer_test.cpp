@@ -286,13 +286,59 @@ TEST_F(ChangingFileTest, FileCutInPlaceIsCountedAgain) {
     }
 }
 
-TEST_F(ChangingFileTest, FileEmptiedInPlaceEndsWithTheSizeError) {
+// `cp new.dat nsw-bbs.dat` empties the file before it writes: for that
+// moment the list holds no whole record. The entry already read stays, a
+// key pressed then only looks again, and the whole file shows once written.
+TEST_F(ChangingFileTest, FileHoldingNoWholeRecordKeepsTheEntryUntilItIsWritten) {
+    struct Case {
+        const char* how;
+        std::function<void()> empty;
+    };
+    const Case cases[] = {
+        {"emptied in place", [] { ASSERT_EQ(::truncate("nsw-bbs.dat", 0), 0); }},
+        {"cut to part of a record", [] { ASSERT_EQ(::truncate("nsw-bbs.dat", 100), 0); }},
+        {"empty file put in place", [] {
+             testing::WriteFile("nsw-bbs.new", "");
+             ASSERT_EQ(std::rename("nsw-bbs.new", "nsw-bbs.dat"), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        WriteSampleFile("nsw-bbs.dat", 3);
+        std::vector<std::string> shown, counters;
+        testing::WatchingBackend watcher(pc_, [&](int wait) {
+            if (wait < 1) return;
+            shown.push_back(ShownStatus());
+            counters.push_back(Counter());
+            if (wait == 2) c.empty();
+            if (wait == 4) WriteSampleFile("nsw-bbs.dat", 5);
+        });
+        pc_.Key(Enter);
+        for (const platform::PcKey& key : {Extended(PgDn), Extended(End), Extended(F3), Extended(End), Extended(PgUp)})
+            pc_.Script(key);
+        const testing::ProgramEnd end = RunProgram({"-SNSW"});
+        EXPECT_FALSE(end.terminated);
+        EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 2", "Status 2", "Status 2", "Status 5",
+                                                   "Status 4"}));
+        EXPECT_EQ(counters, (std::vector<std::string>{"BBS 01 of 03\xC4\xC4\xC4", "BBS 02 of 03\xC4\xC4\xC4",
+                                                      "BBS 02 of 03\xC4\xC4\xC4", "BBS 02 of 03\xC4\xC4\xC4",
+                                                      "BBS 05 of 05\xC4\xC4\xC4", "BBS 04 of 05\xC4\xC4\xC4"}));
+        if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
+        ResetViewerStateForTest();
+        platform::ResetEmulatedPc();
+    }
+}
+
+TEST_F(ChangingFileTest, FindWhileTheFileHoldsNoWholeRecordKeepsTheEntry) {
     WriteSampleFile("nsw-bbs.dat", 3);
     testing::ProgramEnd end;
-    RunChanging([] { ASSERT_EQ(::truncate("nsw-bbs.dat", 0), 0); }, {Extended(PgDn)}, end);
-    EXPECT_TRUE(end.terminated);
-    EXPECT_EQ(end.exitCode, 1);
-    EXPECT_TRUE(ScreenHolds("Error: Input File is incorrect size ..."));
+    // The find prompt is open while the file is emptied for its rewrite.
+    const auto shown = RunChanging([] { ASSERT_EQ(::truncate("nsw-bbs.dat", 0), 0); },
+                                   {Extended(PgDn), Plain('/'), Plain('3'), Plain(Enter)}, end, 4);
+    EXPECT_FALSE(end.terminated);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Status 2");
+    EXPECT_EQ(Counter(), "BBS 02 of 03\xC4\xC4\xC4");
 }
 
 TEST_F(ChangingFileTest, FileThatShrankDuringADialogIsCountedAgainAfterIt) {

@@ -282,12 +282,20 @@ TEST_F(ScratchDir, BuildRefusesAFileWithoutEntriesAndWarnsOfTheViewersLimits) {
             << c.rows << ": " << run.err;
         EXPECT_EQ(run.err.find("the viewer shows only the first 32767") != std::string::npos, c.viewerWarning)
             << c.rows << ": " << run.err;
+        // check warns as build does: on standard error, with the prefix; its
+        // report on standard output keeps only the count and the verdict.
         const auto check = Tool({"check", output.string()});
         EXPECT_EQ(check.code, tools::ExitOk);
-        EXPECT_EQ(check.out.find("pick list (F3) names only the first 255") != std::string::npos, c.pickListWarning)
-            << check.out;
-        EXPECT_EQ(check.out.find("the viewer shows only the first 32767") != std::string::npos, c.viewerWarning)
-            << check.out;
+        EXPECT_EQ(check.out, output.string() + ": " + std::to_string(c.rows) + " records, sound\n");
+        EXPECT_EQ(check.err.find("talquire-dat: " + output.string() +
+                                 ": warning: " + std::to_string(c.rows) +
+                                 " entries; the pick list (F3) names only the first 255\n") != std::string::npos,
+                  c.pickListWarning)
+            << check.err;
+        EXPECT_EQ(check.err.find("talquire-dat: " + output.string() + ": warning: " + std::to_string(c.rows) +
+                                 " entries; the viewer shows only the first 32767\n") != std::string::npos,
+                  c.viewerWarning)
+            << check.err;
     }
 }
 

@@ -55,7 +55,13 @@ TEST_F(ScratchDir, AWrongCommandLineNamesTheWordAndSuggestsTheNearest) {
 TEST_F(ScratchDir, HelpFitsEightyColumnsAndListsTheExitCodesOnce) {
     const auto program = Tool({"--help"});
     EXPECT_EQ(program.code, tools::ExitOk);
-    EXPECT_EQ(Tool({"help"}).out, program.out);
+    // help about help is the program's help, which describes help.
+    for (const std::vector<std::string>& words : std::initializer_list<std::vector<std::string>>{
+             {"help"}, {"help", "--help"}, {"help", "-h"}, {"help", "help"}}) {
+        const auto help = Tool(words);
+        EXPECT_EQ(help.code, tools::ExitOk) << help.err;
+        EXPECT_EQ(help.out, program.out) << words.back();
+    }
     EXPECT_EQ(Tool({"-h"}).out, program.out);
     EXPECT_EQ(Occurrences(program.out, "Exit codes:"), 1u);
     EXPECT_EQ(Occurrences(program.out, "a file could not be read or written"), 1u);
