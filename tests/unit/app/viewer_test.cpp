@@ -325,7 +325,7 @@ TEST_F(ChangingFileTest, FileHoldingNoWholeRecordKeepsTheEntryUntilItIsWritten) 
                                                       "BBS 05 of 05\xC4\xC4\xC4", "BBS 04 of 05\xC4\xC4\xC4"}));
         if (platform::RecordFileIsOpen(DataFile)) platform::CloseRecordFile(DataFile);
         ResetViewerStateForTest();
-        platform::ResetEmulatedPc();
+        testing_support::PowerOnPc();
     }
 }
 
