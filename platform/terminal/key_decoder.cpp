@@ -494,6 +494,12 @@ Match DecodeAt(std::string_view s, const Context& c) {
 
 }  // namespace
 
+std::vector<std::string> KeySequences() {
+    std::vector<std::string> sequences;
+    for (const auto& entry : SequenceTable()) sequences.push_back(entry.bytes);
+    return sequences;
+}
+
 void KeyDecoder::Add(char byte) { Add(std::string_view(&byte, 1)); }
 
 void KeyDecoder::Add(std::string_view bytes) {

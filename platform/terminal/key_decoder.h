@@ -58,6 +58,11 @@ struct CursorReport {
 
 using DecodedInput = std::variant<PcKey, MouseEvent, CursorReport>;
 
+// Every sequence of the decoder's key table, in byte order. The table's
+// rule is that none is the beginning of another (nor appears twice), so a
+// buffer matches at most one key.
+std::vector<std::string> KeySequences();
+
 class KeyDecoder {
 public:
     explicit KeyDecoder(TerminalCharset charset = TerminalCharset::Utf8, int waitMs = EscapeTimeoutMs)

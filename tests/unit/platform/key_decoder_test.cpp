@@ -69,6 +69,21 @@ void CheckTable(const std::vector<Case>& cases, TerminalCharset charset = Termin
     }
 }
 
+// The decoder takes the one table entry a buffer begins with; were one
+// sequence the beginning of another, the longer key could never be typed.
+TEST(KeyDecoder, NoTableSequenceBeginsAnother) {
+    const std::vector<std::string> sequences = platform::terminal::KeySequences();
+    ASSERT_GT(sequences.size(), 100u);
+    for (const std::string& a : sequences) {
+        int same = 0;
+        for (const std::string& b : sequences) {
+            if (a == b) ++same;
+            else EXPECT_FALSE(b.starts_with(a)) << testing::PrintToString(a) << " begins " << testing::PrintToString(b);
+        }
+        EXPECT_EQ(same, 1) << testing::PrintToString(a) << " appears " << same << " times";
+    }
+}
+
 TEST(KeyDecoder, XtermAndVte) {
     CheckTable({
         {"F1", "\033OP", "0:59"},
