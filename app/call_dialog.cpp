@@ -31,7 +31,7 @@ using namespace platform::PcKeys;
 // A system name inside a popup's sentence: the console would act on a line
 // feed or a backspace in it and break the frame, so control bytes are blanks.
 std::string NameForSentence() {
-    std::string name = FieldText(CurrentEntry, BbsField::SystemName);
+    std::string name = format::FieldText(CurrentEntry, format::BbsField::SystemName);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < ' ') c = ' ';
     return name.empty() ? "this board" : name;
@@ -127,7 +127,7 @@ void Call(const platform::BoardAddress& address, const std::string& dialer) {
 
 void CallBbs() {
     const std::vector<platform::BoardAddress> addresses =
-        platform::FindBoardAddresses(FieldText(CurrentEntry, BbsField::Internet));
+        platform::FindBoardAddresses(format::FieldText(CurrentEntry, format::BbsField::Internet));
     if (addresses.empty()) return;
     const std::string dialer = platform::GetEnv("TALQUIRE_DIALER");
     if (platform::CurrentBackend().DoorLink() && dialer.find_first_not_of(" \t") == std::string::npos) return;

@@ -33,10 +33,11 @@ void OpenDataFile() {
     platform::AssignFile(DataFile, DataFileName);
     // The open asks for write access (FileOpenMode 0x42), so a read-only
     // file is refused here like a missing one.
-    if (platform::TryOpenRecordFile(DataFile, BbsRecordSize) != platform::DosError::Ok) DataFileError(NotFoundMessage);
+    if (platform::TryOpenRecordFile(DataFile, format::BbsRecordSize) != platform::DosError::Ok)
+        DataFileError(NotFoundMessage);
     const std::int32_t records = platform::RecordCount(DataFile);
     if (records <= 0) DataFileError(WrongSizeMessage);
-    LastRecord = static_cast<std::int16_t>(std::min(records, MaxEntries) - 1);
+    LastRecord = static_cast<std::int16_t>(std::min(records, format::MaxEntries) - 1);
     RecordCountText = tui::NumberText(static_cast<std::uint16_t>(LastRecord + 1));
 }
 
@@ -54,7 +55,7 @@ bool ReopenChangedDataFile() {
     // The open file stays as it is, so the next look sees the change again.
     platform::RecordFile changed;
     platform::AssignFile(changed, DataFileName);
-    if (platform::TryOpenRecordFile(changed, BbsRecordSize) == platform::DosError::Ok) {
+    if (platform::TryOpenRecordFile(changed, format::BbsRecordSize) == platform::DosError::Ok) {
         const std::int32_t records = platform::RecordCount(changed);
         platform::CloseRecordFile(changed);
         if (records <= 0) return false;

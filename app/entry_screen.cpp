@@ -26,7 +26,7 @@ constexpr std::string_view KeyBar =
     "#30|PgDn:#27|Next BBS    #30|Esc:#27|Quit #";
 
 // The label as the screen shows it, with the blank that parts it from the box.
-platform::CountedString ShownLabel(const EntryFormRow& box) {
+platform::CountedString ShownLabel(const format::EntryFormRow& box) {
     platform::CountedString label(box.label);
     if (box.numberOnly) {
         const std::size_t number = label.rfind(' ') + 1;
@@ -46,9 +46,9 @@ bool EntryScreenFrameTouched = false;
 
 bool MovesTheCursor(char byte) { return byte == '\b' || byte == '\n' || byte == '\r'; }
 
-bool HoldsCursorMoves(const BbsRecord& record) {
-    for (const BbsFieldLayout& layout : BbsRecordLayout) {
-        const platform::CountedString text = FieldText(record, layout.field);
+bool HoldsCursorMoves(const format::BbsRecord& record) {
+    for (const format::BbsFieldLayout& layout : format::BbsRecordLayout) {
+        const platform::CountedString text = format::FieldText(record, layout.field);
         for (char byte : text)
             if (MovesTheCursor(byte)) return true;
     }
@@ -76,7 +76,7 @@ void DrawMainFrame() {
     platform::SetViewport(1, formTop, 80, 25);
     platform::CurrentAttribute = Yellow;
     platform::ClearViewport();
-    for (const EntryFormRow& box : EntryForm) {
+    for (const format::EntryFormRow& box : format::EntryForm) {
         const int row = box.row - formTop + 1;
         WriteAt(ShownLabel(box), box.labelColumn, row, Yellow, Black);
         WriteAt("[", box.openColumn, row, LightCyan, box.background);
@@ -109,8 +109,8 @@ void ShowEntry() {
     WriteAt("BBS " + tui::NumberText(static_cast<std::uint16_t>(CurrentRecord + 1)) + " of " + RecordCountText,
             toViewportColumn(65), toViewportRow(2), Yellow, Black);
 
-    for (const EntryFormRow& box : EntryForm) {
-        const platform::CountedString value = FieldText(CurrentEntry, box.field);
+    for (const format::EntryFormRow& box : format::EntryForm) {
+        const platform::CountedString value = format::FieldText(CurrentEntry, box.field);
         WriteAt(value, toViewportColumn(box.openColumn + 1), toViewportRow(box.row), Black, box.background);
         // What follows a value so that nothing of a longer previous value remains.
         if (box.closeColumn == ValuesRight + 1) {

@@ -31,23 +31,24 @@ using namespace platform::PcKeys;
 // Room for the longest field's text, with the cursor after it.
 constexpr int FindFieldWidth = 62;
 
-bool HoldsText(const BbsRecord& record, std::string_view text) {
-    return std::any_of(BbsRecordLayout.begin(), BbsRecordLayout.end(), [&](const BbsFieldLayout& layout) {
-        return platform::ContainsCaseBlind(FieldText(record, layout.field), text);
-    });
+bool HoldsText(const format::BbsRecord& record, std::string_view text) {
+    return std::any_of(format::BbsRecordLayout.begin(), format::BbsRecordLayout.end(),
+                       [&](const format::BbsFieldLayout& layout) {
+                           return platform::ContainsCaseBlind(format::FieldText(record, layout.field), text);
+                       });
 }
 
 // The state whose file is open. CurrentState is the menu's last bar, which
 // Esc in the menu leaves on a state that was never opened.
 int ShownStateRow() {
-    for (int row = 1; row <= StateCount; ++row)
-        if (StateRowOf(row).fileName == DataFileName) return row;
+    for (int row = 1; row <= format::StateCount; ++row)
+        if (format::StateRowOf(row).fileName == DataFileName) return row;
     return 0;
 }
 
 // " New South Wales    " -> "New South Wales"
 std::string_view StateName(int row) {
-    std::string_view label = StateRowOf(row).menuLabel;
+    std::string_view label = format::StateRowOf(row).menuLabel;
     label.remove_prefix(std::min(label.find_first_not_of(' '), label.size()));
     return label.substr(0, label.find_last_not_of(' ') + 1);
 }
@@ -62,14 +63,14 @@ struct StateMatches {
 // open (missing, read-only, locked, empty) has nothing it could show.
 std::vector<StateMatches> MatchesElsewhere(int shownRow) {
     std::vector<StateMatches> found;
-    for (int row = 1; row <= StateCount; ++row) {
+    for (int row = 1; row <= format::StateCount; ++row) {
         if (row == shownRow) continue;
         platform::RecordFile file;
-        platform::AssignFile(file, platform::CountedString(StateRowOf(row).fileName));
-        if (platform::TryOpenRecordFile(file, BbsRecordSize) != platform::DosError::Ok) continue;
-        const std::int32_t records = std::min(platform::RecordCount(file), MaxEntries);
+        platform::AssignFile(file, platform::CountedString(format::StateRowOf(row).fileName));
+        if (platform::TryOpenRecordFile(file, format::BbsRecordSize) != platform::DosError::Ok) continue;
+        const std::int32_t records = std::min(platform::RecordCount(file), format::MaxEntries);
         StateMatches matches{row, 0, -1};
-        BbsRecord record;
+        format::BbsRecord record;
         for (std::int32_t i = 0; i < records; ++i) {
             platform::ReadRecord(file, record.bytes.data());
             if (!HoldsText(record, FindText)) continue;
@@ -82,7 +83,7 @@ std::vector<StateMatches> MatchesElsewhere(int shownRow) {
 }
 
 void OpenStateAt(const StateMatches& matches) {
-    const StateRow& state = StateRowOf(matches.row);
+    const format::StateRow& state = format::StateRowOf(matches.row);
     CurrentState = static_cast<std::uint8_t>(matches.row);
     StartState = CurrentState;
     DataFileName = platform::CountedString(state.fileName);
@@ -98,11 +99,11 @@ void OpenStateAt(const StateMatches& matches) {
 const StateMatches* TypedState(platform::CountedString& typed, const std::vector<StateMatches>& listed) {
     const auto begins = [&](std::string_view prefix) {
         return std::any_of(listed.begin(), listed.end(),
-                           [&](const StateMatches& m) { return StateRowOf(m.row).stateCode.starts_with(prefix); });
+                           [&](const StateMatches& m) { return format::StateRowOf(m.row).stateCode.starts_with(prefix); });
     };
     while (!typed.empty() && !begins(typed)) typed.erase(0, 1);
     for (const StateMatches& m : listed)
-        if (StateRowOf(m.row).stateCode == typed) return &m;
+        if (format::StateRowOf(m.row).stateCode == typed) return &m;
     return nullptr;
 }
 
@@ -117,7 +118,7 @@ void ShowMiss() {
         message += ". Found in:";
         for (std::size_t i = 0; i < elsewhere.size(); ++i) {
             message += i == 0 ? " " : ", ";
-            message += StateRowOf(elsewhere[i].row).stateCode;
+            message += format::StateRowOf(elsewhere[i].row).stateCode;
             message += " " + std::to_string(elsewhere[i].count);
         }
     }

@@ -37,8 +37,8 @@ constexpr std::array<HelpLine, 7> HelpLines{{
 using namespace platform::PcKeys;
 
 platform::CountedString CurrentStateCode() {
-    if (CurrentState < 1 || CurrentState > StateCount) return {};
-    return platform::CountedString(StateRowOf(CurrentState).stateCode);
+    if (CurrentState < 1 || CurrentState > format::StateCount) return {};
+    return platform::CountedString(format::StateRowOf(CurrentState).stateCode);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace app {
 
-std::array<std::uint8_t, PickNameCount * (PickNameCapacity + 1)> PickNames{};
+std::array<std::uint8_t, format::PickNameCount * (PickNameCapacity + 1)> PickNames{};
 
 namespace {
 
@@ -32,11 +32,11 @@ void StoreName(int index, const platform::CountedString& name) {
 void PickBbs() {
     tui::SaveScreen();
 
-    const int count = std::min(LastRecord + 1, PickNameCount);
+    const int count = std::min(LastRecord + 1, format::PickNameCount);
     PickNames.fill(0);
     for (int i = 0; i < count; ++i) {
         ReadEntry(static_cast<std::int16_t>(i));
-        StoreName(i, FieldText(CurrentEntry, BbsField::SystemName));
+        StoreName(i, format::FieldText(CurrentEntry, format::BbsField::SystemName));
     }
 
     platform::SetViewport(1, 1, 80, 25);

@@ -14,7 +14,7 @@ inline constexpr int PickNameCapacity = 45;
 
 // The names as counted strings of capacity 45, laid end to end, filled
 // afresh by every PickBbs.
-extern std::array<std::uint8_t, PickNameCount * (PickNameCapacity + 1)> PickNames;
+extern std::array<std::uint8_t, format::PickNameCount * (PickNameCapacity + 1)> PickNames;
 
 // Overwrites CurrentEntry; on a choice sets CurrentRecord.
 void PickBbs();

@@ -20,12 +20,12 @@ using namespace platform::TextColour;
 using namespace platform::PcKeys;
 
 void DrawRow(int row, int fg, int bg) {
-    WriteAt(platform::CountedString(StateRowOf(row).menuLabel), 1, row, fg, bg);
+    WriteAt(platform::CountedString(format::StateRowOf(row).menuLabel), 1, row, fg, bg);
 }
 
 // Neighbouring rows; the bar wraps at both ends.
-int Above(int row) { return row == 1 ? StateCount : row - 1; }
-int Below(int row) { return row == StateCount ? 1 : row + 1; }
+int Above(int row) { return row == 1 ? format::StateCount : row - 1; }
+int Below(int row) { return row == format::StateCount ? 1 : row + 1; }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void ChooseState() {
     // of scrolling.
     platform::SetViewport(31, 10, 50, 18);
     CurrentState = StartState != 0 ? StartState : 1;
-    for (int row = 1; row <= StateCount; ++row) DrawRow(row, White, Blue);
+    for (int row = 1; row <= format::StateCount; ++row) DrawRow(row, White, Blue);
     DrawRow(CurrentState, Yellow, Cyan);
 
     for (;;) {
@@ -53,15 +53,15 @@ void ChooseState() {
             switch (platform::ReadKeyRaw()) {
             case Home:
                 CurrentState = 1;
-                plain = previous == 1 ? StateCount : previous;
+                plain = previous == 1 ? format::StateCount : previous;
                 break;
             case Up:
                 CurrentState = static_cast<std::uint8_t>(Above(previous));
                 plain = Below(CurrentState);
                 break;
             case End:
-                CurrentState = StateCount;
-                plain = previous == StateCount ? 1 : previous;
+                CurrentState = format::StateCount;
+                plain = previous == format::StateCount ? 1 : previous;
                 break;
             case Down:
                 CurrentState = static_cast<std::uint8_t>(Below(previous));
@@ -72,7 +72,7 @@ void ChooseState() {
             }
             if (plain != 0) MoveStateBar(CurrentState, plain);
         } else if (key == Enter) {
-            const StateRow& chosen = StateRowOf(CurrentState);
+            const format::StateRow& chosen = format::StateRowOf(CurrentState);
             DataFileName = platform::CountedString(chosen.fileName);
             StateAdjective = platform::CountedString(chosen.adjective);
             break;

@@ -61,7 +61,7 @@ void StartViewer() {
     tui::HideCursor();
     platform::FileOpenMode = platform::CurrentBackend().ServiceLink() ? ServiceDataFileOpenMode : DataFileOpenMode;
     tui::FillScreen(2000, 177, 7, 0);
-    if (platform::OptionPresent("-S")) StartState = StateCodeIndex(platform::OptionValue("-S"));
+    if (platform::OptionPresent("-S")) StartState = format::StateCodeIndex(platform::OptionValue("-S"));
     if (platform::OptionPresent("-?") || platform::OptionPresent("/?")) ShowUsage();
     ChooseState();
     if (DataFileName.empty()) EndWithClearScreen();

@@ -7,7 +7,7 @@ std::uint8_t StartState = 0;
 platform::CountedString DataFileName;
 platform::CountedString StateAdjective;
 platform::RecordFile DataFile;
-BbsRecord CurrentEntry;
+format::BbsRecord CurrentEntry;
 std::int16_t CurrentRecord = 0;
 std::int16_t LastRecord = 0;
 platform::CountedString RecordCountText;
@@ -20,7 +20,7 @@ void ResetViewerStateForTest() {
     DataFileName.clear();
     StateAdjective.clear();
     DataFile = platform::RecordFile{};
-    CurrentEntry = BbsRecord{};
+    CurrentEntry = format::BbsRecord{};
     CurrentRecord = 0;
     LastRecord = 0;
     RecordCountText.clear();

@@ -22,7 +22,7 @@ extern platform::CountedString DataFileName;
 extern platform::CountedString StateAdjective;
 extern platform::RecordFile DataFile;
 // The record last read from DataFile.
-extern BbsRecord CurrentEntry;
+extern format::BbsRecord CurrentEntry;
 // 0-based index of the entry shown, and of the last entry of DataFile.
 extern std::int16_t CurrentRecord;
 extern std::int16_t LastRecord;

@@ -30,8 +30,8 @@ std::string WriteStateFile() {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) std::abort();
     for (int i = 0; i < Entries; ++i) {
-        app::BbsRecord record;
-        app::SetFieldText(record, app::BbsField::SystemName, "Bulletin board number " + std::to_string(i + 1));
+        format::BbsRecord record;
+        format::SetFieldText(record, format::BbsField::SystemName, "Bulletin board number " + std::to_string(i + 1));
         std::fwrite(record.bytes.data(), 1, record.bytes.size(), file);
     }
     std::fclose(file);

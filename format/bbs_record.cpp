@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace format {
 
 static_assert(BbsRecordLayout.back().offset + BbsRecordLayout.back().capacity + 1 == BbsRecordSize,
               "the last field ends where the record does");
@@ -39,4 +39,4 @@ bool SetFieldText(BbsRecord& record, BbsField field, std::string_view text) {
     return true;
 }
 
-}  // namespace app
+}  // namespace format

@@ -10,7 +10,7 @@
 
 #include "platform/counted_string.h"
 
-namespace app {
+namespace format {
 
 inline constexpr std::size_t BbsRecordSize = 1265;
 inline constexpr int BbsFieldCount = 22;
@@ -94,4 +94,4 @@ std::uint8_t FieldLengthByte(const BbsRecord& record, BbsField field);
 // is longer than the field's capacity. Bytes after the text are zeroed.
 bool SetFieldText(BbsRecord& record, BbsField field, std::string_view text);
 
-}  // namespace app
+}  // namespace format

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace platform::terminal {
+namespace format {
 namespace {
 
 // Glyphs of the bytes that are not ASCII, 16 to a row as the code page
@@ -109,4 +109,4 @@ void AppendUtf8(char32_t cp, std::string& out) {
     }
 }
 
-}  // namespace platform::terminal
+}  // namespace format

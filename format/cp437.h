@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform::terminal {
+namespace format {
 
 // The Unicode code point byte is displayed as.
 char32_t Cp437Glyph(std::uint8_t byte);
@@ -28,4 +28,4 @@ std::uint8_t Cp437SafeByte(std::uint8_t byte);
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(char32_t codePoint, std::string& out);
 
-}  // namespace platform::terminal
+}  // namespace format

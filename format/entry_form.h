@@ -11,7 +11,7 @@
 #include "format/bbs_record.h"
 #include "platform/text_colour.h"
 
-namespace app {
+namespace format {
 
 // One field's place on the screen, in screen columns: its label, then the
 // box between brackets that holds the value, which starts one column after
@@ -54,4 +54,4 @@ inline constexpr std::array<EntryFormRow, BbsFieldCount> EntryForm{{
     {BbsField::Information5, 23, "Information 5", 4, 18, 80, platform::TextColour::LightGrey, true},
 }};
 
-}  // namespace app
+}  // namespace format

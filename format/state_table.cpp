@@ -2,7 +2,7 @@
 
 #include "platform/ascii.h"
 
-namespace app {
+namespace format {
 
 namespace {
 constexpr bool LabelsFillTheMenu() {
@@ -21,4 +21,4 @@ std::uint8_t StateCodeIndex(const platform::CountedString& code) {
     return 0;
 }
 
-}  // namespace app
+}  // namespace format

@@ -8,7 +8,7 @@
 
 #include "platform/counted_string.h"
 
-namespace app {
+namespace format {
 
 struct StateRow {
     std::string_view menuLabel;  // exactly 20 characters, the menu's width
@@ -37,4 +37,4 @@ constexpr const StateRow& StateRowOf(int row) { return StateTable[static_cast<st
 // The row (1-8) whose code equals the upper-cased code; 0 when none does.
 std::uint8_t StateCodeIndex(const platform::CountedString& code);
 
-}  // namespace app
+}  // namespace format

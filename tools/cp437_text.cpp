@@ -21,7 +21,7 @@ constexpr std::array<Alias, 4> Aliases{{{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126,
 
 int ByteFor(char32_t cp) {
     if (cp < 0x80) return static_cast<int>(cp);
-    if (const auto byte = platform::terminal::Cp437FromUnicode(cp)) return *byte;
+    if (const auto byte = format::Cp437FromUnicode(cp)) return *byte;
     for (const Alias& alias : Aliases)
         if (alias.codePoint == cp) return alias.byte;
     return -1;
@@ -47,7 +47,7 @@ std::string HexCodePoint(char32_t cp) {
 
 std::string EncodeUtf8(char32_t cp) {
     std::string out;
-    platform::terminal::AppendUtf8(cp, out);
+    format::AppendUtf8(cp, out);
     return out;
 }
 
@@ -98,7 +98,7 @@ std::string Cp437ToUtf8(std::string_view cp437, bool glyphs) {
         if (byte < 0x20 && !glyphs)
             out += c;
         else
-            out += platform::terminal::Cp437Utf8(byte);
+            out += format::Cp437Utf8(byte);
     }
     return out;
 }

@@ -11,8 +11,8 @@ namespace tools {
 namespace {
 
 std::optional<std::size_t> FieldIndex(std::string_view name) {
-    for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-        if (app::BbsRecordLayout[i].name == name) return i;
+    for (std::size_t i = 0; i < format::BbsRecordLayout.size(); ++i)
+        if (format::BbsRecordLayout[i].name == name) return i;
     return std::nullopt;
 }
 
@@ -24,7 +24,7 @@ std::string Where(const CsvRow& row, std::size_t entry) {
 
 RecordBuilder::RecordBuilder(const CsvRow& header, std::vector<std::string>& errors) {
     const std::size_t before = errors.size();
-    std::array<bool, app::BbsFieldCount> named{};
+    std::array<bool, format::BbsFieldCount> named{};
     for (const std::string& name : header.fields) {
         const auto index = FieldIndex(name);
         if (!index) {
@@ -38,12 +38,12 @@ RecordBuilder::RecordBuilder(const CsvRow& header, std::vector<std::string>& err
     }
     std::string missing;
     for (std::size_t i = 0; i < named.size(); ++i)
-        if (!named[i]) missing += (missing.empty() ? "" : ", ") + std::string(app::BbsRecordLayout[i].name);
+        if (!named[i]) missing += (missing.empty() ? "" : ", ") + std::string(format::BbsRecordLayout[i].name);
     if (!missing.empty()) errors.push_back("line 1: the header lacks " + missing);
     usable_ = errors.size() == before;
 }
 
-std::optional<app::BbsRecord> RecordBuilder::Build(const CsvRow& row, std::size_t entry,
+std::optional<format::BbsRecord> RecordBuilder::Build(const CsvRow& row, std::size_t entry,
                                                    std::vector<std::string>& errors) const {
     if (row.fields.size() != fieldOfColumn_.size()) {
         errors.push_back(Where(row, entry) + ": " + std::to_string(row.fields.size()) +
@@ -52,9 +52,9 @@ std::optional<app::BbsRecord> RecordBuilder::Build(const CsvRow& row, std::size_
         return std::nullopt;
     }
     const std::size_t before = errors.size();
-    app::BbsRecord record;
+    format::BbsRecord record;
     for (std::size_t c = 0; c < row.fields.size(); ++c) {
-        const app::BbsFieldLayout& layout = app::BbsRecordLayout[fieldOfColumn_[c]];
+        const format::BbsFieldLayout& layout = format::BbsRecordLayout[fieldOfColumn_[c]];
         const std::string where = Where(row, entry) + ", " + std::string(layout.name) + ": ";
         // The viewer writes fields through the console, where these move
         // the cursor or sound the bell instead of showing.
@@ -76,7 +76,7 @@ std::optional<app::BbsRecord> RecordBuilder::Build(const CsvRow& row, std::size_
                              std::to_string(converted.position) + ")");
             continue;
         }
-        if (!app::SetFieldText(record, layout.field, converted.text))
+        if (!format::SetFieldText(record, layout.field, converted.text))
             errors.push_back(where + std::to_string(converted.text.size()) + " characters, the field holds " +
                              std::to_string(layout.capacity));
     }

@@ -21,7 +21,7 @@ public:
     RecordBuilder(const CsvRow& header, std::vector<std::string>& errors);
     bool Usable() const { return usable_; }
     // The record of one row, or nothing and its faults added to errors.
-    std::optional<app::BbsRecord> Build(const CsvRow& row, std::size_t entry, std::vector<std::string>& errors) const;
+    std::optional<format::BbsRecord> Build(const CsvRow& row, std::size_t entry, std::vector<std::string>& errors) const;
 
 private:
     std::vector<std::size_t> fieldOfColumn_;
@@ -29,7 +29,7 @@ private:
 };
 
 struct BuildResult {
-    std::vector<app::BbsRecord> records;
+    std::vector<format::BbsRecord> records;
     // One line per fault. Records are only complete when this is empty.
     std::vector<std::string> errors;
 };

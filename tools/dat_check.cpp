@@ -15,11 +15,11 @@ bool CheckReport::Sound() const {
     return std::all_of(findings.begin(), findings.end(), [](const CheckFinding& f) { return IsWarning(f.kind); });
 }
 
-void CheckRecord(const app::BbsRecord& record, std::size_t entry, std::vector<CheckFinding>& findings) {
-    for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
-        const std::uint8_t length = app::FieldLengthByte(record, layout.field);
+void CheckRecord(const format::BbsRecord& record, std::size_t entry, std::vector<CheckFinding>& findings) {
+    for (const format::BbsFieldLayout& layout : format::BbsRecordLayout) {
+        const std::uint8_t length = format::FieldLengthByte(record, layout.field);
         if (length > layout.capacity) findings.push_back({CheckFindingKind::LengthTooLarge, entry, layout.field, length, 0});
-        const std::string text = app::FieldText(record, layout.field);
+        const std::string text = format::FieldText(record, layout.field);
         CheckFinding control{CheckFindingKind::ControlByte, entry, layout.field};
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
@@ -41,12 +41,12 @@ std::vector<CheckFinding> CheckWholeFile(std::size_t records, std::size_t traili
         trailing.value = trailingBytes;
         findings.push_back(trailing);
     }
-    if (records > static_cast<std::size_t>(app::MaxEntries)) {
+    if (records > static_cast<std::size_t>(format::MaxEntries)) {
         CheckFinding past{CheckFindingKind::PastViewer};
         past.value = records;
         findings.push_back(past);
     }
-    if (records > static_cast<std::size_t>(app::PickNameCount)) {
+    if (records > static_cast<std::size_t>(format::PickNameCount)) {
         CheckFinding past{CheckFindingKind::PastPickList};
         past.value = records;
         findings.push_back(past);
@@ -64,11 +64,11 @@ CheckReport CheckDatBytes(std::string_view bytes) {
 }
 
 std::string DescribeFinding(const CheckFinding& finding) {
-    const app::BbsFieldLayout& layout = app::LayoutOf(finding.field);
+    const format::BbsFieldLayout& layout = format::LayoutOf(finding.field);
     const std::string where = "entry " + EntryNumberText(finding.entry) + ", " + std::string(layout.name) + ": ";
     switch (finding.kind) {
     case CheckFindingKind::NoWholeRecord:
-        return "holds no whole record of " + std::to_string(app::BbsRecordSize) + " bytes";
+        return "holds no whole record of " + std::to_string(format::BbsRecordSize) + " bytes";
     case CheckFindingKind::TrailingBytes:
         return std::to_string(finding.value) + " bytes after the last record do not make a whole one";
     case CheckFindingKind::LengthTooLarge:
@@ -76,10 +76,10 @@ std::string DescribeFinding(const CheckFinding& finding) {
                std::to_string(layout.capacity);
     case CheckFindingKind::PastPickList:
         return "warning: " + std::to_string(finding.value) + " entries; the pick list (F3) names only the first " +
-               std::to_string(app::PickNameCount);
+               std::to_string(format::PickNameCount);
     case CheckFindingKind::PastViewer:
         return "warning: " + std::to_string(finding.value) + " entries; the viewer shows only the first " +
-               std::to_string(app::MaxEntries);
+               std::to_string(format::MaxEntries);
     case CheckFindingKind::ControlByte:
         return where + "control byte " + std::to_string(finding.value) + " at character " +
                std::to_string(finding.position) +

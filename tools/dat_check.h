@@ -26,7 +26,7 @@ bool IsWarning(CheckFindingKind kind);
 struct CheckFinding {
     CheckFindingKind kind;
     std::size_t entry = 0;  // 1-based; 0 for the file as a whole
-    app::BbsField field = app::BbsField::Status;
+    format::BbsField field = format::BbsField::Status;
     std::size_t value = 0;
     std::size_t position = 0;
     std::size_t count = 0;
@@ -41,7 +41,7 @@ struct CheckReport {
 CheckReport CheckDatBytes(std::string_view bytes);
 
 // The same one record at a time: the findings of entry (1-based) ...
-void CheckRecord(const app::BbsRecord& record, std::size_t entry, std::vector<CheckFinding>& findings);
+void CheckRecord(const format::BbsRecord& record, std::size_t entry, std::vector<CheckFinding>& findings);
 // ... and those of the file as a whole, once its records are counted.
 std::vector<CheckFinding> CheckWholeFile(std::size_t records, std::size_t trailingBytes);
 

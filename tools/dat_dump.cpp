@@ -36,8 +36,8 @@ std::string JsonString(std::string_view utf8) {
     return out + "\"";
 }
 
-std::string Value(const app::BbsRecord& record, app::BbsField field, bool glyphs = false) {
-    return Cp437ToUtf8(app::FieldText(record, field), glyphs);
+std::string Value(const format::BbsRecord& record, format::BbsField field, bool glyphs = false) {
+    return Cp437ToUtf8(format::FieldText(record, field), glyphs);
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ std::string Value(const app::BbsRecord& record, app::BbsField field, bool glyphs
 std::string DumpHead(DumpFormat format) {
     std::string out;
     if (format == DumpFormat::Csv) {
-        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-            out += (i ? "," : "") + std::string(app::BbsRecordLayout[i].name);
+        for (std::size_t i = 0; i < format::BbsRecordLayout.size(); ++i)
+            out += (i ? "," : "") + std::string(format::BbsRecordLayout[i].name);
         out += '\n';
     } else if (format == DumpFormat::Json) {
         out += "[";
@@ -54,19 +54,19 @@ std::string DumpHead(DumpFormat format) {
     return out;
 }
 
-std::string DumpEntry(const app::BbsRecord& record, std::size_t entry, std::size_t total, DumpFormat format,
+std::string DumpEntry(const format::BbsRecord& record, std::size_t entry, std::size_t total, DumpFormat format,
                       bool forTerminal) {
     std::string out;
     switch (format) {
     case DumpFormat::Csv:
-        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i)
-            out += (i ? "," : "") + CsvField(Value(record, app::BbsRecordLayout[i].field, forTerminal));
+        for (std::size_t i = 0; i < format::BbsRecordLayout.size(); ++i)
+            out += (i ? "," : "") + CsvField(Value(record, format::BbsRecordLayout[i].field, forTerminal));
         out += '\n';
         break;
     case DumpFormat::Json:
         out += entry > 1 ? ",\n  {" : "\n  {";
-        for (std::size_t i = 0; i < app::BbsRecordLayout.size(); ++i) {
-            const app::BbsFieldLayout& layout = app::BbsRecordLayout[i];
+        for (std::size_t i = 0; i < format::BbsRecordLayout.size(); ++i) {
+            const format::BbsFieldLayout& layout = format::BbsRecordLayout[i];
             out += (i ? ",\n    " : "\n    ") + JsonString(layout.name) + ": " + JsonString(Value(record, layout.field));
         }
         out += "\n  }";
@@ -75,7 +75,7 @@ std::string DumpEntry(const app::BbsRecord& record, std::size_t entry, std::size
         if (entry > 1) out += '\n';
         out += "BBS " + EntryNumberText(entry) + " of " + EntryNumberText(total) + "\n";
         // The entry screen's rows, top to bottom, with its labels.
-        for (const app::EntryFormRow& row : app::EntryForm) {
+        for (const format::EntryFormRow& row : format::EntryForm) {
             const std::string value = Value(record, row.field, true);
             std::string label(row.label);
             if (!value.empty()) label.resize(18, ' ');
@@ -91,7 +91,7 @@ std::string DumpTail(DumpFormat format, std::size_t count) {
     return count == 0 ? "]\n" : "\n]\n";
 }
 
-std::string DumpRecords(const std::vector<app::BbsRecord>& records, DumpFormat format, bool forTerminal) {
+std::string DumpRecords(const std::vector<format::BbsRecord>& records, DumpFormat format, bool forTerminal) {
     std::string out = DumpHead(format);
     for (std::size_t r = 0; r < records.size(); ++r)
         out += DumpEntry(records[r], r + 1, records.size(), format, forTerminal);

@@ -11,14 +11,14 @@ namespace tools {
 
 namespace {
 
-std::string FieldString(const app::BbsRecord& record, app::BbsField field) {
-    const platform::CountedString text = app::FieldText(record, field);
+std::string FieldString(const format::BbsRecord& record, format::BbsField field) {
+    const platform::CountedString text = format::FieldText(record, field);
     return std::string(text.begin(), text.end());
 }
 
 // Shown text: every byte its CP437 glyph, so no byte of a record becomes a
 // line break or a control character in the file written.
-std::string Shown(const app::BbsRecord& record, app::BbsField field) {
+std::string Shown(const format::BbsRecord& record, format::BbsField field) {
     return Cp437ToUtf8(FieldString(record, field), true);
 }
 
@@ -39,15 +39,15 @@ std::string_view ProtocolLabel(CallProtocol protocol) {
 }
 
 std::string StateName(std::size_t s) {
-    std::string_view label = app::StateTable[s].menuLabel;
+    std::string_view label = format::StateTable[s].menuLabel;
     while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
     while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
     return std::string(label);
 }
 
-std::string Where(std::size_t s, std::size_t r, const app::BbsRecord& record) {
-    return std::string(app::StateTable[s].stateCode) + " " + EntryNumberText(r + 1) + " " +
-           Shown(record, app::BbsField::SystemName);
+std::string Where(std::size_t s, std::size_t r, const format::BbsRecord& record) {
+    return std::string(format::StateTable[s].stateCode) + " " + EntryNumberText(r + 1) + " " +
+           Shown(record, format::BbsField::SystemName);
 }
 
 std::string HtmlEscaped(std::string_view text) {
@@ -92,7 +92,7 @@ constexpr std::string_view PageHead =
 
 }  // namespace
 
-DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app::StateCount>& include,
+DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, format::StateCount>& include,
                             DialdirFormat format) {
     DialdirExport result;
     std::set<std::string> used;
@@ -108,16 +108,16 @@ DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app
     for (std::size_t s = 0; s < states.size(); ++s) {
         if (!include[s]) continue;
         for (std::size_t r = 0; r < states[s].size(); ++r) {
-            const app::BbsRecord& record = states[s][r];
+            const format::BbsRecord& record = states[s][r];
             const std::vector<BoardAddress> addresses =
-                platform::FindBoardAddresses(FieldString(record, app::BbsField::Internet));
+                platform::FindBoardAddresses(FieldString(record, format::BbsField::Internet));
             if (addresses.empty()) {
                 ++result.withoutAddress;
                 result.notes.push_back(Where(s, r, record) + ": no telnet, ssh or rlogin address");
                 continue;
             }
-            std::string name = Shown(record, app::BbsField::SystemName);
-            if (name.empty()) name = std::string(app::StateTable[s].stateCode) + " " + EntryNumberText(r + 1);
+            std::string name = Shown(record, format::BbsField::SystemName);
+            if (name.empty()) name = std::string(format::StateTable[s].stateCode) + " " + EntryNumberText(r + 1);
             bool first = true;
             for (const BoardAddress& address : addresses) {
                 const std::string key = Folded(name) + "\n" + Folded(AddressUrl(address));
@@ -142,31 +142,31 @@ DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app
     return result;
 }
 
-std::string ExportHtml(const StateLists& states, const std::array<bool, app::StateCount>& include) {
+std::string ExportHtml(const StateLists& states, const std::array<bool, format::StateCount>& include) {
     std::string page(PageHead);
     page += "<nav>";
     for (std::size_t s = 0; s < states.size(); ++s)
         if (include[s])
-            page += "<a href=\"#" + Folded(app::StateTable[s].stateCode) + "\">" + HtmlEscaped(StateName(s)) + "</a>";
+            page += "<a href=\"#" + Folded(format::StateTable[s].stateCode) + "\">" + HtmlEscaped(StateName(s)) + "</a>";
     page += "</nav>\n";
     for (std::size_t s = 0; s < states.size(); ++s) {
         if (!include[s]) continue;
         const std::size_t count = states[s].size();
-        page += "<section id=\"" + Folded(app::StateTable[s].stateCode) + "\">\n<h2>" + HtmlEscaped(StateName(s)) +
+        page += "<section id=\"" + Folded(format::StateTable[s].stateCode) + "\">\n<h2>" + HtmlEscaped(StateName(s)) +
                 " (" + std::to_string(count) + (count == 1 ? " system" : " systems") + ")</h2>\n";
         for (std::size_t r = 0; r < count; ++r) {
-            const app::BbsRecord& record = states[s][r];
+            const format::BbsRecord& record = states[s][r];
             page += "<article>\n<h3>" + EntryNumberText(r + 1) + " " +
-                    HtmlEscaped(Shown(record, app::BbsField::SystemName)) + "</h3>\n<dl>\n";
-            for (const app::EntryFormRow& row : app::EntryForm) {
-                if (row.field == app::BbsField::SystemName) continue;
+                    HtmlEscaped(Shown(record, format::BbsField::SystemName)) + "</h3>\n<dl>\n";
+            for (const format::EntryFormRow& row : format::EntryForm) {
+                if (row.field == format::BbsField::SystemName) continue;
                 const std::string value = Shown(record, row.field);
                 if (value.empty()) continue;
                 page += "<dt>" + HtmlEscaped(row.label) + "</dt><dd>" + HtmlEscaped(value) + "</dd>\n";
             }
             page += "</dl>\n";
             const std::vector<BoardAddress> addresses =
-                platform::FindBoardAddresses(FieldString(record, app::BbsField::Internet));
+                platform::FindBoardAddresses(FieldString(record, format::BbsField::Internet));
             if (!addresses.empty()) {
                 page += "<p class=\"call\">";
                 for (const BoardAddress& address : addresses) {

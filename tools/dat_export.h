@@ -26,12 +26,12 @@ struct DialdirExport {
 // takes its system name, the others "Name (SSH)", "Name (Telnet 2)" ...;
 // names repeat nowhere, ignoring case. An entry listed twice (the same name
 // and address) is written once.
-DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, app::StateCount>& include,
+DialdirExport ExportDialdir(const StateLists& states, const std::array<bool, format::StateCount>& include,
                             DialdirFormat format);
 
 // One self-contained page (no script, no outside resource) with a section
 // per included state: each entry's fields under the entry screen's labels and
 // a link per callable address. Every value is escaped.
-std::string ExportHtml(const StateLists& states, const std::array<bool, app::StateCount>& include);
+std::string ExportHtml(const StateLists& states, const std::array<bool, format::StateCount>& include);
 
 }  // namespace tools

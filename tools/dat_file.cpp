@@ -20,19 +20,19 @@ namespace tools {
 
 DatContents SplitRecords(std::string_view bytes) {
     DatContents contents;
-    const std::size_t count = bytes.size() / app::BbsRecordSize;
+    const std::size_t count = bytes.size() / format::BbsRecordSize;
     contents.records.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * app::BbsRecordSize), app::BbsRecordSize,
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * format::BbsRecordSize), format::BbsRecordSize,
                     contents.records[i].bytes.begin());
-    contents.trailingBytes = bytes.size() % app::BbsRecordSize;
+    contents.trailingBytes = bytes.size() % format::BbsRecordSize;
     return contents;
 }
 
-std::string JoinRecords(const std::vector<app::BbsRecord>& records) {
+std::string JoinRecords(const std::vector<format::BbsRecord>& records) {
     std::string bytes;
-    bytes.reserve(records.size() * app::BbsRecordSize);
-    for (const app::BbsRecord& record : records) bytes.append(record.bytes.begin(), record.bytes.end());
+    bytes.reserve(records.size() * format::BbsRecordSize);
+    for (const format::BbsRecord& record : records) bytes.append(record.bytes.begin(), record.bytes.end());
     return bytes;
 }
 
@@ -94,9 +94,9 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return done;
 }
 
-bool InputFile::ReadRecord(app::BbsRecord& record) {
-    const std::size_t n = Read(reinterpret_cast<char*>(record.bytes.data()), app::BbsRecordSize);
-    if (n == app::BbsRecordSize) return true;
+bool InputFile::ReadRecord(format::BbsRecord& record) {
+    const std::size_t n = Read(reinterpret_cast<char*>(record.bytes.data()), format::BbsRecordSize);
+    if (n == format::BbsRecordSize) return true;
     trailing_ = n;
     return false;
 }

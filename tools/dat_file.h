@@ -23,12 +23,12 @@ struct FileError : std::runtime_error {
 };
 
 struct DatContents {
-    std::vector<app::BbsRecord> records;
+    std::vector<format::BbsRecord> records;
     std::size_t trailingBytes = 0;  // after the last whole record
 };
 
 DatContents SplitRecords(std::string_view bytes);
-std::string JoinRecords(const std::vector<app::BbsRecord>& records);
+std::string JoinRecords(const std::vector<format::BbsRecord>& records);
 
 // What a file named on the command line is, when it is not a regular file:
 // "a directory", "a FIFO", "a device", "a socket"; empty for a regular file.
@@ -48,7 +48,7 @@ public:
     // Up to size bytes; fewer only at the end of the input (0 there).
     std::size_t Read(char* buffer, std::size_t size);
     // A whole record, or false at the end; the bytes of a last part-record are counted.
-    bool ReadRecord(app::BbsRecord& record);
+    bool ReadRecord(format::BbsRecord& record);
     std::size_t TrailingBytes() const { return trailing_; }
     // The size of a regular file when opened; -1 for standard input.
     off_t SizeWhenOpened() const { return size_; }

@@ -40,7 +40,7 @@ std::filesystem::path ViewerFileName(const std::filesystem::path& directory, std
 
 FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path& directory) {
     FindResult result;
-    for (const app::StateRow& state : app::StateTable) {
+    for (const format::StateRow& state : format::StateTable) {
         const std::filesystem::path path = ViewerFileName(directory, state.fileName);
         if (path.empty()) {
             result.missingFiles.emplace_back(state.fileName);
@@ -48,13 +48,14 @@ FindResult FindInStateFiles(std::string_view needle, const std::filesystem::path
         }
         try {
             InputFile input(path.string());
-            app::BbsRecord record;
+            format::BbsRecord record;
             for (std::size_t entry = 1; input.ReadRecord(record); ++entry) {
-                for (const app::BbsFieldLayout& layout : app::BbsRecordLayout) {
-                    std::string text = app::FieldText(record, layout.field);
+                for (const format::BbsFieldLayout& layout : format::BbsRecordLayout) {
+                    std::string text = format::FieldText(record, layout.field);
                     if (ContainsCaseBlind(text, needle))
-                        result.hits.push_back({state.stateCode, entry, app::FieldText(record, app::BbsField::SystemName),
-                                               layout.field, std::move(text)});
+                        result.hits.push_back({state.stateCode, entry,
+                                               format::FieldText(record, format::BbsField::SystemName), layout.field,
+                                               std::move(text)});
                 }
             }
         } catch (const FileError& e) {

@@ -17,7 +17,7 @@ struct FindHit {
     std::string_view stateCode;
     std::size_t entry = 0;   // 1-based, as the viewer counts
     std::string systemName;  // CP437
-    app::BbsField field = app::BbsField::Status;
+    format::BbsField field = format::BbsField::Status;
     std::string value;       // the field's text, CP437
 };
 

@@ -304,8 +304,8 @@ std::vector<ProbeResult> ProbeAddresses(const std::vector<BoardAddress>& address
 
 namespace {
 
-std::string FieldString(const app::BbsRecord& record, app::BbsField field) {
-    const platform::CountedString text = app::FieldText(record, field);
+std::string FieldString(const format::BbsRecord& record, format::BbsField field) {
+    const platform::CountedString text = format::FieldText(record, field);
     return std::string(text.begin(), text.end());
 }
 
@@ -331,7 +331,7 @@ int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostre
             err << "talquire-dat: " << VisibleText(problem) << '\n';
             code = 3;
         }
-    if (directory.missing.size() == app::StateTable.size()) {
+    if (directory.missing.size() == format::StateTable.size()) {
         err << "talquire-dat: " << VisibleText(options.directory.string())
             << ": no state data files (wa-bbs.dat ... act-bbs.dat)\n";
         return 3;
@@ -344,7 +344,7 @@ int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostre
         for (std::size_t r = 0; r < directory.states[s].size(); ++r) {
             Row row{s, r, {}};
             for (BoardAddress& address :
-                 platform::FindBoardAddresses(FieldString(directory.states[s][r], app::BbsField::Internet))) {
+                 platform::FindBoardAddresses(FieldString(directory.states[s][r], format::BbsField::Internet))) {
                 row.addresses.push_back(addresses.size());
                 addresses.push_back(std::move(address));
             }
@@ -353,14 +353,14 @@ int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostre
     const std::vector<ProbeResult> results = ProbeAddresses(addresses, options.limits);
 
     StateLists updated = directory.states;
-    std::array<std::size_t, app::StateCount> changes{};
+    std::array<std::size_t, format::StateCount> changes{};
     std::size_t up = 0, down = 0, none = 0, unchecked = 0;
     out << "STATE ENTRY RESULT      ADDRESS                           SYSTEM\n";
     for (const Row& row : rows) {
-        const app::BbsRecord& record = directory.states[row.state][row.entry];
-        const std::string start = Padded(std::string(app::StateTable[row.state].stateCode), 6) +
+        const format::BbsRecord& record = directory.states[row.state][row.entry];
+        const std::string start = Padded(std::string(format::StateTable[row.state].stateCode), 6) +
                                   Padded(EntryNumberText(row.entry + 1), 6);
-        const std::string name = Cp437ToUtf8(FieldString(record, app::BbsField::SystemName), true);
+        const std::string name = Cp437ToUtf8(FieldString(record, format::BbsField::SystemName), true);
         if (row.addresses.empty()) {
             ++none;
             out << start << Padded("no address", 12) << Padded("-", 34) << name << '\n';
@@ -381,7 +381,7 @@ int VerifyStateFiles(const VerifyOptions& options, std::ostream& out, std::ostre
         else ++down;
         if (!options.update || (!anyUp && allUnchecked)) continue;
         const std::string status = std::string(anyUp ? "Up" : "Down") + ", checked " + options.today;
-        app::SetFieldText(updated[row.state][row.entry], app::BbsField::Status, status);
+        format::SetFieldText(updated[row.state][row.entry], format::BbsField::Status, status);
         ++changes[row.state];
     }
     out << up << " up, " << down << " down, " << none << " without an address";

@@ -78,7 +78,7 @@ int RunBuild(const ParsedCommand& command, const ToolContext& context) {
         const RecordBuilder builder(row, errors);
         report();
         while (builder.Usable() && reader.Next(row)) {
-            const std::optional<app::BbsRecord> record = builder.Build(row, ++entries, errors);
+            const std::optional<format::BbsRecord> record = builder.Build(row, ++entries, errors);
             report();
             if (!record || faulty) continue;
             const std::string_view bytes(reinterpret_cast<const char*>(record->bytes.data()), record->bytes.size());
@@ -116,15 +116,15 @@ int RunDump(const ParsedCommand& command, const ToolContext& context) {
                                                      : DumpFormat::Csv;
     InputFile input(command.operands[0], context.inputFd);
     std::size_t count = 0;
-    app::BbsRecord record;
+    format::BbsRecord record;
     if (dumpFormat == DumpFormat::Text && input.SizeWhenOpened() < 0) {
         // The text form counts the entries before the first; a pipe says how many only at its end.
-        std::vector<app::BbsRecord> records;
+        std::vector<format::BbsRecord> records;
         while (input.ReadRecord(record)) records.push_back(record);
         context.out << DumpRecords(records, dumpFormat);
     } else {
         const std::size_t total =
-            static_cast<std::size_t>(std::max<off_t>(input.SizeWhenOpened(), 0)) / app::BbsRecordSize;
+            static_cast<std::size_t>(std::max<off_t>(input.SizeWhenOpened(), 0)) / format::BbsRecordSize;
         context.out << DumpHead(dumpFormat);
         while (input.ReadRecord(record)) {
             ++count;
@@ -151,7 +151,7 @@ int RunCheck(const ParsedCommand& command, const ToolContext& context) {
         try {
             InputFile input(name, context.inputFd);
             shown = input.Name();
-            app::BbsRecord record;
+            format::BbsRecord record;
             std::vector<CheckFinding> ofRecord;
             while (input.ReadRecord(record)) {
                 ofRecord.clear();
@@ -196,7 +196,7 @@ int RunFind(const ParsedCommand& command, const ToolContext& context) {
     std::error_code ec;
     if (!std::filesystem::is_directory(directory, ec)) throw FileError(VisibleText(directory) + ": not a directory");
     const FindResult result = FindInStateFiles(needle.text, directory);
-    if (result.missingFiles.size() == app::StateTable.size()) {
+    if (result.missingFiles.size() == format::StateTable.size()) {
         Complain(context, VisibleText(directory) + ": no state data files (wa-bbs.dat ... act-bbs.dat)");
         return ExitFiles;
     }
@@ -210,7 +210,7 @@ int RunFind(const ParsedCommand& command, const ToolContext& context) {
         std::string code(hit.stateCode);
         code.resize(4, ' ');
         context.out << code << EntryNumberText(hit.entry) << "  " << Cp437ToUtf8(hit.systemName, true) << "  ("
-                    << app::LayoutOf(hit.field).name << ": " << Cp437ToUtf8(hit.value, true) << ")\n";
+                    << format::LayoutOf(hit.field).name << ": " << Cp437ToUtf8(hit.value, true) << ")\n";
     }
     if (!result.problems.empty()) return ExitFiles;
     return result.hits.empty() ? ExitFaults : ExitOk;
@@ -218,17 +218,17 @@ int RunFind(const ParsedCommand& command, const ToolContext& context) {
 
 // The one entry of a state the nodelist lists no systems in: the viewer
 // refuses an empty file, and this says in its own fields why there is nothing.
-app::BbsRecord NoSystemsEntry(const app::StateRow& state, const std::string& listDate) {
+format::BbsRecord NoSystemsEntry(const format::StateRow& state, const std::string& listDate) {
     std::string name(state.menuLabel);
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
-    app::BbsRecord record;
-    app::SetFieldText(record, app::BbsField::Status, "No systems listed");
-    app::SetFieldText(record, app::BbsField::SystemName, "No systems in " + name);
-    app::SetFieldText(record, app::BbsField::BbsLocation, name);
-    app::SetFieldText(record, app::BbsField::Information1,
+    format::BbsRecord record;
+    format::SetFieldText(record, format::BbsField::Status, "No systems listed");
+    format::SetFieldText(record, format::BbsField::SystemName, "No systems in " + name);
+    format::SetFieldText(record, format::BbsField::BbsLocation, name);
+    format::SetFieldText(record, format::BbsField::Information1,
                       listDate.empty() ? "The nodelist imported" : "The nodelist of " + listDate);
-    app::SetFieldText(record, app::BbsField::Information2, "lists no systems in " + name + ".");
+    format::SetFieldText(record, format::BbsField::Information2, "lists no systems in " + name + ".");
     return record;
 }
 
@@ -284,9 +284,9 @@ int RunImportNodelist(const ParsedCommand& command, const ToolContext& context) 
 
     std::vector<std::pair<std::filesystem::path, std::string>> files;
     std::string withoutSystems;
-    for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
-        const app::StateRow& state = app::StateTable[s];
-        std::vector<app::BbsRecord> records = summary.states[s];
+    for (std::size_t s = 0; s < format::StateTable.size(); ++s) {
+        const format::StateRow& state = format::StateTable[s];
+        std::vector<format::BbsRecord> records = summary.states[s];
         if (records.empty()) {
             records.push_back(NoSystemsEntry(state, summary.listDate));
             withoutSystems += (withoutSystems.empty() ? "" : ", ") + std::string(state.stateCode);
@@ -294,12 +294,12 @@ int RunImportNodelist(const ParsedCommand& command, const ToolContext& context) 
         files.emplace_back(std::filesystem::path(directory) / state.fileName, JoinRecords(records));
     }
     ReplaceFilesTogether(files);
-    for (std::size_t s = 0; s < app::StateTable.size(); ++s)
+    for (std::size_t s = 0; s < format::StateTable.size(); ++s)
         context.out << VisibleText(files[s].first.string()) << ": " << Entries(summary.states[s].size()) << '\n';
     if (!withoutSystems.empty())
         Complain(context, "no systems in " + withoutSystems +
                               "; each of their files holds one entry that says so, as the viewer opens no empty file");
-    for (std::size_t s = 0; s < app::StateTable.size(); ++s)
+    for (std::size_t s = 0; s < format::StateTable.size(); ++s)
         WarnOfLimits(context, VisibleText(files[s].first.string()), summary.states[s].size());
     return ExitOk;
 }

@@ -35,8 +35,8 @@ bool Lists(const std::vector<BoardAddress>& addresses, const BoardAddress& addre
     return std::any_of(addresses.begin(), addresses.end(), [&](const BoardAddress& a) { return SameAddress(a, address); });
 }
 
-std::string FieldString(const app::BbsRecord& record, app::BbsField field) {
-    const platform::CountedString text = app::FieldText(record, field);
+std::string FieldString(const format::BbsRecord& record, format::BbsField field) {
+    const platform::CountedString text = format::FieldText(record, field);
     return std::string(text.begin(), text.end());
 }
 
@@ -127,7 +127,7 @@ std::optional<std::string> TwinBase(const Candidate& c) {
 }
 
 bool Fits(const std::vector<BoardAddress>& addresses) {
-    return InternetFieldText(addresses).size() <= app::LayoutOf(app::BbsField::Internet).capacity;
+    return InternetFieldText(addresses).size() <= format::LayoutOf(format::BbsField::Internet).capacity;
 }
 
 }  // namespace
@@ -135,10 +135,10 @@ bool Fits(const std::vector<BoardAddress>& addresses) {
 std::map<std::string, int> HostStates(const StateLists& states) {
     std::map<std::string, int> hosts;
     for (std::size_t s = 0; s < states.size(); ++s)
-        for (const app::BbsRecord& record : states[s]) {
+        for (const format::BbsRecord& record : states[s]) {
             // Every host the field names counts, callable or not: a nodelist
             // may list a system only by its mailer (binkp).
-            for (const std::string& host : platform::FindBoardHosts(FieldString(record, app::BbsField::Internet)))
+            for (const std::string& host : platform::FindBoardHosts(FieldString(record, format::BbsField::Internet)))
                 if (DirectoryHost(host)) hosts.emplace(LowerAscii(host), static_cast<int>(s));
         }
     return hosts;
@@ -149,7 +149,7 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
     DialdirImportResult result;
     result.states = existing;
     result.systems = reading.systems.size();
-    const std::size_t nameCapacity = app::LayoutOf(app::BbsField::SystemName).capacity;
+    const std::size_t nameCapacity = format::LayoutOf(format::BbsField::SystemName).capacity;
 
     std::vector<Candidate> candidates;
     for (const DialdirSystem& system : reading.systems) {
@@ -267,10 +267,10 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
         auto& list = result.states[static_cast<std::size_t>(c.state)];
         const std::string folded = FoldedName(c.name);
         bool done = false, named = false;
-        for (app::BbsRecord& record : list) {
-            if (FoldedName(FieldString(record, app::BbsField::SystemName)) != folded) continue;
+        for (format::BbsRecord& record : list) {
+            if (FoldedName(FieldString(record, format::BbsField::SystemName)) != folded) continue;
             named = true;
-            const std::string field = FieldString(record, app::BbsField::Internet);
+            const std::string field = FieldString(record, format::BbsField::Internet);
             const std::vector<BoardAddress> known = platform::FindBoardAddresses(field);
             std::vector<BoardAddress> missing;
             for (const BoardAddress& a : c.addresses)
@@ -284,8 +284,8 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
             // word for word: it may name more than a terminal can call.
             const std::string joined = field.empty() ? InternetFieldText(missing)
                                                      : field + "; " + InternetFieldText(missing);
-            if (joined.size() <= app::LayoutOf(app::BbsField::Internet).capacity) {
-                app::SetFieldText(record, app::BbsField::Internet, joined);
+            if (joined.size() <= format::LayoutOf(format::BbsField::Internet).capacity) {
+                format::SetFieldText(record, format::BbsField::Internet, joined);
                 result.changed[static_cast<std::size_t>(c.state)] = true;
                 ++result.imported;
                 done = true;
@@ -296,9 +296,9 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
         if (named)
             result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
                                    "\": no room for its address beside the entry of that name; added as an entry of its own");
-        app::BbsRecord record;
-        app::SetFieldText(record, app::BbsField::SystemName, c.name);
-        app::SetFieldText(record, app::BbsField::Internet, InternetFieldText(c.addresses));
+        format::BbsRecord record;
+        format::SetFieldText(record, format::BbsField::SystemName, c.name);
+        format::SetFieldText(record, format::BbsField::Internet, InternetFieldText(c.addresses));
         list.push_back(record);
         ++result.added[static_cast<std::size_t>(c.state)];
         result.changed[static_cast<std::size_t>(c.state)] = true;

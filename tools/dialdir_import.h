@@ -18,16 +18,16 @@
 
 namespace tools {
 
-using StateLists = std::array<std::vector<app::BbsRecord>, app::StateCount>;
+using StateLists = std::array<std::vector<format::BbsRecord>, format::StateCount>;
 
-// Host name (lower case) -> index into app::StateTable, for every host of
+// Host name (lower case) -> index into format::StateTable, for every host of
 // every entry a nodelist import placed.
 std::map<std::string, int> HostStates(const StateLists& states);
 
 struct DialdirImportResult {
     StateLists states;                              // what each state lists afterwards
-    std::array<std::size_t, app::StateCount> added{};  // new entries per state
-    std::array<bool, app::StateCount> changed{};       // added to, or an entry gained an address
+    std::array<std::size_t, format::StateCount> added{};  // new entries per state
+    std::array<bool, format::StateCount> changed{};       // added to, or an entry gained an address
     std::size_t systems = 0;        // systems the directory lists
     std::size_t imported = 0;       // systems that became new entries or new addresses
     std::size_t merged = 0;         // systems folded into another entry (twins, repeats)
@@ -39,7 +39,7 @@ struct DialdirImportResult {
     std::vector<std::string> notes;  // one line per skipped or merged system
 };
 
-// Places every system in state (an index into app::StateTable), or with
+// Places every system in state (an index into format::StateTable), or with
 // state -1 in the state hostStates gives the host of its first address.
 DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateLists& existing, int state,
                                   const std::map<std::string, int>& hostStates = {});

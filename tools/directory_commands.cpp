@@ -80,7 +80,7 @@ int RunExport(const ParsedCommand& command, const ToolContext& context) {
     const std::string output = command.Value("output");
     const StateDirectory directory = ReadStateDirectory(command.operands[0]);
     const bool problems = ReportProblems(context, directory);
-    std::array<bool, app::StateCount> include = directory.present;
+    std::array<bool, format::StateCount> include = directory.present;
     const int only = StateIndexOfCode(command.Value("state"));
     if (only >= 0) {
         include.fill(false);
@@ -194,7 +194,7 @@ int RunImportDialdir(const ParsedCommand& command, const ToolContext& context) {
         if (!result.changed[s]) continue;
         std::string bytes = JoinRecords(result.states[s]);
         // Bytes after the last whole record of the old file stay where they were.
-        if (directory.present[s]) bytes += directory.bytes[s].substr(directory.states[s].size() * app::BbsRecordSize);
+        if (directory.present[s]) bytes += directory.bytes[s].substr(directory.states[s].size() * format::BbsRecordSize);
         files.emplace_back(directory.paths[s], std::move(bytes));
         written.push_back(s);
     }

@@ -16,7 +16,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 struct StatePhrase {
-    int state;  // index into app::StateTable
+    int state;  // index into format::StateTable
     std::array<std::string_view, 3> words;
 };
 
@@ -229,7 +229,7 @@ void NodelistImporter::Line(std::string_view line) {
     if (several) {
         ++summary_.severalStates;
         Note(where + ": " + address + " " + shownName + " (" + shownLocation + "): names more than one state, placed in " +
-             std::string(app::StateTable[state].stateCode));
+             std::string(format::StateTable[state].stateCode));
     }
 
     std::string baud(parts[6]);
@@ -291,32 +291,32 @@ void NodelistImporter::Line(std::string_view line) {
     std::string flagsText;
     for (const std::string& flag : otherFlags) flagsText += (flagsText.empty() ? "Nodelist flags: " : " ") + flag;
 
-    const std::array<std::pair<app::BbsField, std::string>, 11> values{{
-        {app::BbsField::Status, StatusOf(keyword)},
-        {app::BbsField::SystemName, name},
-        {app::BbsField::SysOpName, Spaced(parts[4])},
-        {app::BbsField::PhoneNumbers, std::string(parts[5])},
-        {app::BbsField::BaudRates, baud},
-        {app::BbsField::BbsHours, hours},
-        {app::BbsField::BbsLocation, location},
-        {app::BbsField::NetworkAddress, address},
-        {app::BbsField::Internet, internet},
-        {app::BbsField::EMail, email},
-        {app::BbsField::Information1, flagsText},
+    const std::array<std::pair<format::BbsField, std::string>, 11> values{{
+        {format::BbsField::Status, StatusOf(keyword)},
+        {format::BbsField::SystemName, name},
+        {format::BbsField::SysOpName, Spaced(parts[4])},
+        {format::BbsField::PhoneNumbers, std::string(parts[5])},
+        {format::BbsField::BaudRates, baud},
+        {format::BbsField::BbsHours, hours},
+        {format::BbsField::BbsLocation, location},
+        {format::BbsField::NetworkAddress, address},
+        {format::BbsField::Internet, internet},
+        {format::BbsField::EMail, email},
+        {format::BbsField::Information1, flagsText},
     }};
-    app::BbsRecord record;
+    format::BbsRecord record;
     for (const auto& [field, value] : values) {
         std::string stored = Utf8ToCp437Lenient(value);
         for (char& c : stored)
             if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-        const std::size_t capacity = app::LayoutOf(field).capacity;
+        const std::size_t capacity = format::LayoutOf(field).capacity;
         if (stored.size() > capacity) {
             ++summary_.valuesCut;
-            Note(where + ": " + address + " " + shownName + ": " + std::string(app::LayoutOf(field).name) + " cut from " +
+            Note(where + ": " + address + " " + shownName + ": " + std::string(format::LayoutOf(field).name) + " cut from " +
                  std::to_string(stored.size()) + " to " + std::to_string(capacity) + " characters");
             stored.resize(capacity);
         }
-        app::SetFieldText(record, field, stored);
+        format::SetFieldText(record, field, stored);
     }
     summary_.states[static_cast<std::size_t>(state)].push_back(record);
     ++summary_.imported;

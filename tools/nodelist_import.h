@@ -14,13 +14,13 @@
 
 namespace tools {
 
-// Index into app::StateTable of the state a nodelist location names ("Sydney_NSW",
+// Index into format::StateTable of the state a nodelist location names ("Sydney_NSW",
 // "Hawthorndene_Sth_Aust", "Perth_W.A."), or -1. When it names several, the
 // first one named counts and severalStates is set.
 int StateOfLocation(std::string_view location, bool* severalStates = nullptr);
 
 struct ImportSummary {
-    std::array<std::vector<app::BbsRecord>, app::StateCount> states;  // in StateTable order
+    std::array<std::vector<format::BbsRecord>, format::StateCount> states;  // in StateTable order
     std::size_t systems = 0;            // system lines read
     std::size_t imported = 0;
     std::size_t outsideZone3 = 0;

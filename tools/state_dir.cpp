@@ -23,8 +23,8 @@ StateDirectory ReadStateDirectory(const std::filesystem::path& directory) {
     if (!std::filesystem::is_directory(directory, ec))
         throw FileError(VisibleText(directory.string()) + ": not a directory");
     StateDirectory result;
-    for (std::size_t s = 0; s < app::StateTable.size(); ++s) {
-        const std::string_view wanted = app::StateTable[s].fileName;
+    for (std::size_t s = 0; s < format::StateTable.size(); ++s) {
+        const std::string_view wanted = format::StateTable[s].fileName;
         const std::filesystem::path found = ViewerFileName(directory, wanted);
         result.paths[s] = found.empty() ? directory / wanted : found;
         if (found.empty()) {
@@ -51,8 +51,8 @@ std::string MissingFilesLine(const StateDirectory& directory) {
 }
 
 int StateIndexOfCode(std::string_view code) {
-    for (std::size_t s = 0; s < app::StateTable.size(); ++s)
-        if (SameIgnoringCase(app::StateTable[s].stateCode, code)) return static_cast<int>(s);
+    for (std::size_t s = 0; s < format::StateTable.size(); ++s)
+        if (SameIgnoringCase(format::StateTable[s].stateCode, code)) return static_cast<int>(s);
     return -1;
 }
 

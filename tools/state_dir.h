@@ -16,10 +16,10 @@ namespace tools {
 
 struct StateDirectory {
     StateLists states;                                    // the records of each file read
-    std::array<std::filesystem::path, app::StateCount> paths;  // where each is, or would be written
-    std::array<std::string, app::StateCount> bytes;       // each file as read, to see later changes
-    std::array<bool, app::StateCount> present{};             // found and read
-    std::array<std::string, app::StateCount> problems;  // why a file found was not read, for messages
+    std::array<std::filesystem::path, format::StateCount> paths;  // where each is, or would be written
+    std::array<std::string, format::StateCount> bytes;       // each file as read, to see later changes
+    std::array<bool, format::StateCount> present{};             // found and read
+    std::array<std::string, format::StateCount> problems;  // why a file found was not read, for messages
     std::vector<std::string> missing;  // file names not found
 };
 
@@ -29,7 +29,7 @@ StateDirectory ReadStateDirectory(const std::filesystem::path& directory);
 // "wa-bbs.dat, sa-bbs.dat not found" for the missing files; empty when none are.
 std::string MissingFilesLine(const StateDirectory& directory);
 
-// Index into app::StateTable of a state code in any case ("qld"); -1 for none.
+// Index into format::StateTable of a state code in any case ("qld"); -1 for none.
 int StateIndexOfCode(std::string_view code);
 
 }  // namespace tools

@@ -56,32 +56,32 @@ std::string DosFormOf(const std::string& linuxPath) {
 // Where a value is shown: its row, its box's first and last column, and
 // the box's colours.
 struct ValueBox {
-    app::BbsField field;
+    format::BbsField field;
     int row, first, last;
     std::uint8_t attribute;
 };
 constexpr std::uint8_t OnGrey = 0x70, OnCyan = 0x30;
-constexpr std::array<ValueBox, app::BbsFieldCount> ValueBoxes{{
-    {app::BbsField::Status, 3, 19, 79, OnGrey},          {app::BbsField::SystemName, 4, 19, 79, OnCyan},
-    {app::BbsField::SysOpName, 5, 19, 62, OnGrey},       {app::BbsField::MultiLine, 5, 77, 79, OnGrey},
-    {app::BbsField::PhoneNumbers, 6, 19, 79, OnCyan},    {app::BbsField::BaudRates, 7, 19, 79, OnGrey},
-    {app::BbsField::BbsHours, 8, 19, 79, OnCyan},        {app::BbsField::BbsLocation, 9, 19, 79, OnGrey},
-    {app::BbsField::AccessTypes, 10, 19, 79, OnCyan},    {app::BbsField::BbsSoftware, 11, 19, 79, OnGrey},
-    {app::BbsField::ComputerSystem, 12, 19, 79, OnCyan}, {app::BbsField::Emulation, 13, 19, 79, OnGrey},
-    {app::BbsField::OperatingSystem, 14, 19, 79, OnCyan}, {app::BbsField::NetworkAddress, 15, 19, 79, OnGrey},
-    {app::BbsField::Internet, 16, 19, 79, OnCyan},       {app::BbsField::EMail, 17, 19, 79, OnGrey},
-    {app::BbsField::Established, 18, 19, 79, OnCyan},    {app::BbsField::Information1, 19, 19, 79, OnGrey},
-    {app::BbsField::Information2, 20, 19, 79, OnCyan},   {app::BbsField::Information3, 21, 19, 79, OnGrey},
-    {app::BbsField::Information4, 22, 19, 79, OnCyan},   {app::BbsField::Information5, 23, 19, 79, OnGrey},
+constexpr std::array<ValueBox, format::BbsFieldCount> ValueBoxes{{
+    {format::BbsField::Status, 3, 19, 79, OnGrey},          {format::BbsField::SystemName, 4, 19, 79, OnCyan},
+    {format::BbsField::SysOpName, 5, 19, 62, OnGrey},       {format::BbsField::MultiLine, 5, 77, 79, OnGrey},
+    {format::BbsField::PhoneNumbers, 6, 19, 79, OnCyan},    {format::BbsField::BaudRates, 7, 19, 79, OnGrey},
+    {format::BbsField::BbsHours, 8, 19, 79, OnCyan},        {format::BbsField::BbsLocation, 9, 19, 79, OnGrey},
+    {format::BbsField::AccessTypes, 10, 19, 79, OnCyan},    {format::BbsField::BbsSoftware, 11, 19, 79, OnGrey},
+    {format::BbsField::ComputerSystem, 12, 19, 79, OnCyan}, {format::BbsField::Emulation, 13, 19, 79, OnGrey},
+    {format::BbsField::OperatingSystem, 14, 19, 79, OnCyan}, {format::BbsField::NetworkAddress, 15, 19, 79, OnGrey},
+    {format::BbsField::Internet, 16, 19, 79, OnCyan},       {format::BbsField::EMail, 17, 19, 79, OnGrey},
+    {format::BbsField::Established, 18, 19, 79, OnCyan},    {format::BbsField::Information1, 19, 19, 79, OnGrey},
+    {format::BbsField::Information2, 20, 19, 79, OnCyan},   {format::BbsField::Information3, 21, 19, 79, OnGrey},
+    {format::BbsField::Information4, 22, 19, 79, OnCyan},   {format::BbsField::Information5, 23, 19, 79, OnGrey},
 }};
 
 bool IsConsoleControl(char ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 
 bool HasConsoleControl(const std::string& text) { return std::any_of(text.begin(), text.end(), IsConsoleControl); }
 
-bool HasLineFeed(const app::BbsRecord& record) {
-    for (const auto& layout : app::BbsRecordLayout)
-        if (app::FieldText(record, layout.field).find('\n') != std::string::npos) return true;
+bool HasLineFeed(const format::BbsRecord& record) {
+    for (const auto& layout : format::BbsRecordLayout)
+        if (format::FieldText(record, layout.field).find('\n') != std::string::npos) return true;
     return false;
 }
 
@@ -109,9 +109,9 @@ Keeps WhatStays(int column, int row, bool lineFeeds, bool multiLineMovesBack) {
 std::string CellPlace(int column, int row) { return std::to_string(column) + "," + std::to_string(row); }
 
 std::string CheckShownEntry(const platform::VideoBytes& frame, int shown) {
-    const app::BbsRecord& record = app::CurrentEntry;
+    const format::BbsRecord& record = app::CurrentEntry;
     const bool lineFeeds = HasLineFeed(record);
-    const std::string multiLine = app::FieldText(record, app::BbsField::MultiLine);
+    const std::string multiLine = format::FieldText(record, format::BbsField::MultiLine);
     const bool multiLineMovesBack = MovesBack(multiLine);
     for (int row = 1; row <= platform::ScreenHeight; ++row)
         for (int column = 1; column <= platform::ScreenWidth; ++column) {
@@ -138,20 +138,20 @@ std::string CheckShownEntry(const platform::VideoBytes& frame, int shown) {
         if (platform::CellChar(65 + static_cast<int>(k), 2) != static_cast<std::uint8_t>(counter[k]))
             return "record " + std::to_string(shown) + ": the counter does not read " + counter;
     for (const ValueBox& box : ValueBoxes) {
-        const std::string text = app::FieldText(record, box.field);
+        const std::string text = format::FieldText(record, box.field);
         if (HasConsoleControl(text)) continue;
-        if (box.field == app::BbsField::SysOpName && multiLineMovesBack) continue;
+        if (box.field == format::BbsField::SysOpName && multiLineMovesBack) continue;
         const int width = box.last - box.first + 1;
         for (int k = 0; k < std::min<int>(width, static_cast<int>(text.size())); ++k) {
             const int column = box.first + k;
             if (platform::CellChar(column, box.row) != static_cast<std::uint8_t>(text[static_cast<std::size_t>(k)]) ||
                 platform::CellAttr(column, box.row) != box.attribute)
-                return "record " + std::to_string(shown) + ": a byte of " + std::string(app::LayoutOf(box.field).name) +
+                return "record " + std::to_string(shown) + ": a byte of " + std::string(format::LayoutOf(box.field).name) +
                        " is not shown as itself at " + CellPlace(column, box.row);
         }
         for (int column = box.first + static_cast<int>(text.size()); column <= box.last; ++column)
             if (platform::CellChar(column, box.row) != ' ' || platform::CellAttr(column, box.row) != box.attribute)
-                return "record " + std::to_string(shown) + ": " + std::string(app::LayoutOf(box.field).name) +
+                return "record " + std::to_string(shown) + ": " + std::string(format::LayoutOf(box.field).name) +
                        "'s box is not blank after it at " + CellPlace(column, box.row);
     }
     return {};
@@ -194,14 +194,14 @@ std::string CheckDataFileInput(FuzzInput input) {
         }
     } catch (const platform::TerminateCalled& called) {
         // A file with no whole record is the one way a stable file ends the program.
-        if (opened || called.code != 1 || input.size() >= app::BbsRecordSize)
+        if (opened || called.code != 1 || input.size() >= format::BbsRecordSize)
             broken = "the program ended with code " + std::to_string(called.code);
     } catch (const std::exception& error) {
         broken = std::string("exception: ") + error.what();
     }
     if (platform::RecordFileIsOpen(app::DataFile)) platform::CloseRecordFile(app::DataFile);
     if (!broken.empty()) return broken;
-    if (opened != (input.size() >= app::BbsRecordSize)) return "opened a file with no whole record";
+    if (opened != (input.size() >= format::BbsRecordSize)) return "opened a file with no whole record";
     return {};
 }
 

@@ -21,17 +21,17 @@ std::string CheckNodelistInput(FuzzInput input) {
     for (std::size_t state = 0; state < summary.states.size(); ++state) {
         const auto& records = summary.states[state];
         filed += records.size();
-        for (const app::BbsRecord& record : records) {
-            for (const app::BbsFieldLayout& layout : app::BbsRecordLayout)
-                if (app::FieldLengthByte(record, layout.field) > layout.capacity)
+        for (const format::BbsRecord& record : records) {
+            for (const format::BbsFieldLayout& layout : format::BbsRecordLayout)
+                if (format::FieldLengthByte(record, layout.field) > layout.capacity)
                     return std::string(layout.name) + "'s length byte is past its capacity";
-            const std::string address = app::FieldText(record, app::BbsField::NetworkAddress);
+            const std::string address = format::FieldText(record, format::BbsField::NetworkAddress);
             if (address.rfind("3:", 0) != 0) return "a system of " + address + " was imported";
             // A location cut to fit may have lost the words naming the state.
-            const std::string location = app::FieldText(record, app::BbsField::BbsLocation);
-            if (location.size() < app::LayoutOf(app::BbsField::BbsLocation).capacity &&
+            const std::string location = format::FieldText(record, format::BbsField::BbsLocation);
+            if (location.size() < format::LayoutOf(format::BbsField::BbsLocation).capacity &&
                 tools::StateOfLocation(location) != static_cast<int>(state))
-                return "\"" + location + "\" was filed under " + std::string(app::StateTable[state].stateCode);
+                return "\"" + location + "\" was filed under " + std::string(format::StateTable[state].stateCode);
         }
         const tools::DatContents back = tools::SplitRecords(tools::JoinRecords(records));
         if (back.trailingBytes != 0 || back.records.size() != records.size()) return "the written file splits wrongly";

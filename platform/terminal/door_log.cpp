@@ -34,7 +34,7 @@ std::string Quoted(std::string_view cp437) {
         } else if (b < 0x80) {
             out.push_back(ch);
         } else {
-            out += Cp437Utf8(b);
+            out += format::Cp437Utf8(b);
         }
     }
     return out + "\"";

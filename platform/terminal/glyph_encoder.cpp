@@ -64,12 +64,14 @@ char Cp437Ascii(std::uint8_t byte) { return AsciiOf[byte]; }
 
 void AppendGlyph(GlyphSet set, std::uint8_t byte, std::string& out) {
     switch (set) {
-    case GlyphSet::Utf8: out += Cp437Utf8(byte); break;
-    case GlyphSet::Cp437: out.push_back(static_cast<char>(Cp437SafeByte(byte))); break;
+    case GlyphSet::Utf8: out += format::Cp437Utf8(byte); break;
+    case GlyphSet::Cp437: out.push_back(static_cast<char>(format::Cp437SafeByte(byte))); break;
     case GlyphSet::AsciiLineDrawing: out.push_back(Cp437Ascii(byte)); break;
     }
 }
 
-std::size_t GlyphBytes(GlyphSet set, std::uint8_t byte) { return set == GlyphSet::Utf8 ? Cp437Utf8(byte).size() : 1; }
+std::size_t GlyphBytes(GlyphSet set, std::uint8_t byte) {
+    return set == GlyphSet::Utf8 ? format::Cp437Utf8(byte).size() : 1;
+}
 
 }  // namespace platform::terminal

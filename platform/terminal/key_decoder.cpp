@@ -380,7 +380,7 @@ Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437, const char3
     }
     if (lead < 0x80 || cp437) return {1, CharStroke(lead)};
     if (singleByte) {
-        const auto byte = Cp437FromUnicode(singleByte[lead - 0x80]);
+        const auto byte = format::Cp437FromUnicode(singleByte[lead - 0x80]);
         if (!byte) return Ignored(1);
         return {1, CharStroke(*byte)};
     }
@@ -390,7 +390,7 @@ Match DecodeCharacter(std::string_view s, bool timedOut, bool cp437, const char3
     case platform::Utf8Status::Malformed: return Ignored(typed.length);
     case platform::Utf8Status::Complete: break;
     }
-    const auto byte = Cp437FromUnicode(typed.codePoint);
+    const auto byte = format::Cp437FromUnicode(typed.codePoint);
     if (!byte) return Ignored(typed.length);
     return {typed.length, CharStroke(*byte)};
 }

@@ -13,7 +13,7 @@ void PlainFrames::Render(const VideoBytes& cells, std::string& out, std::string_
         int end = ScreenWidth;
         const auto at = [&](int column) { return cells[static_cast<std::size_t>(2 * (row * ScreenWidth + column))]; };
         while (end > 0 && (at(end - 1) == ' ' || at(end - 1) == 0)) --end;
-        for (int column = 0; column < end; ++column) text += Cp437Utf8(at(column) == 0 ? ' ' : at(column));
+        for (int column = 0; column < end; ++column) text += format::Cp437Utf8(at(column) == 0 ? ' ' : at(column));
         text += newline;
     }
     if (sent_ && text == last_) return;

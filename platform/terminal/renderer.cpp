@@ -160,7 +160,7 @@ int BackgroundSgr(int cga) { return Sgr::Background + AnsiIndex(cga & 7); }
 FrameRenderer::FrameRenderer(const TerminalDescription& description) : description_(description) {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
-        glyphs_[b] = Cp437Utf8(byte);
+        glyphs_[b] = format::Cp437Utf8(byte);
         if (description_.lineDrawingInUtf8) exactLine_[b] = Cp437ExactLineDrawing(byte, description_.lineDrawing);
     }
 }
@@ -334,7 +334,8 @@ void FrameRenderer::AppendGlyph(int i, std::uint8_t character, std::string& out)
 std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {
     if (lineDrawing_ && exactLine_[character] != 0) return 1;
     // A telnet link doubles the byte that is its command byte.
-    if (description_.telnet && description_.glyphs == GlyphSet::Cp437 && Cp437SafeByte(character) == TelnetIac) return 2;
+    if (description_.telnet && description_.glyphs == GlyphSet::Cp437 && format::Cp437SafeByte(character) == TelnetIac)
+        return 2;
     return GlyphBytes(description_.glyphs, character);
 }
 

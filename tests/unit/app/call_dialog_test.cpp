@@ -22,10 +22,10 @@ using Command = std::vector<std::string>;
 
 using namespace platform::PcKeys;
 
-BbsRecord Board(const std::string& name, const std::string& internet) {
-    BbsRecord record;
-    SetFieldText(record, BbsField::SystemName, name);
-    SetFieldText(record, BbsField::Internet, internet);
+format::BbsRecord Board(const std::string& name, const std::string& internet) {
+    format::BbsRecord record;
+    format::SetFieldText(record, format::BbsField::SystemName, name);
+    format::SetFieldText(record, format::BbsField::Internet, internet);
     return record;
 }
 
@@ -47,9 +47,9 @@ protected:
 
     // The NSW file of the boards, then the keys after the menu's Enter; the
     // screen at each wait.
-    void Run(const std::vector<BbsRecord>& boards, const std::vector<platform::PcKey>& keys) {
+    void Run(const std::vector<format::BbsRecord>& boards, const std::vector<platform::PcKey>& keys) {
         std::string bytes;
-        for (const BbsRecord& board : boards) bytes += testing::Bytes(board);
+        for (const format::BbsRecord& board : boards) bytes += testing::Bytes(board);
         testing::WriteFile("nsw-bbs.dat", bytes);
         testing::WatchingBackend watcher(pc_, [&](int) { screens_.push_back(platform::VideoMemory()); });
         pc_.Key(Enter);
@@ -69,7 +69,7 @@ protected:
     std::vector<platform::VideoBytes> screens_;
 };
 
-const BbsRecord Harbour = Board("Harbour Lights BBS", "telnet bbs.example.net.au 2323");
+const format::BbsRecord Harbour = Board("Harbour Lights BBS", "telnet bbs.example.net.au 2323");
 
 TEST_F(CallTest, EnterOffersTheCallAndEnterMakesIt) {
     Run({Harbour}, {{Enter, 0}, {Enter, 0}});

@@ -20,7 +20,7 @@ class CommandLineTest : public testing::ViewerTest {};
 // The menu row i stands on screen row 9 + i; the bar is yellow on cyan.
 int HighlightedMenuRow() {
     int found = 0;
-    for (int row = 1; row <= StateCount; ++row)
+    for (int row = 1; row <= format::StateCount; ++row)
         if (platform::CellAttr(31, 9 + row) == 0x3E) found = found == 0 ? row : -1;
     return found;
 }
@@ -88,12 +88,12 @@ TEST_F(CommandLineTest, ValueKeepsTheArgumentsOwnCaseAndEmptyPrefixMatchesNothin
 }
 
 TEST(StateCodeIndexTest, MatchesWholeCodesInAnyCase) {
-    EXPECT_EQ(StateCodeIndex("WA"), 1);
-    EXPECT_EQ(StateCodeIndex("qld"), 7);
-    EXPECT_EQ(StateCodeIndex("Act"), 8);
-    EXPECT_EQ(StateCodeIndex("NS"), 0);
-    EXPECT_EQ(StateCodeIndex("NSW "), 0);
-    EXPECT_EQ(StateCodeIndex(""), 0);
+    EXPECT_EQ(format::StateCodeIndex("WA"), 1);
+    EXPECT_EQ(format::StateCodeIndex("qld"), 7);
+    EXPECT_EQ(format::StateCodeIndex("Act"), 8);
+    EXPECT_EQ(format::StateCodeIndex("NS"), 0);
+    EXPECT_EQ(format::StateCodeIndex("NSW "), 0);
+    EXPECT_EQ(format::StateCodeIndex(""), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 namespace app {
 namespace {
 
+using format::BbsField;
 using testing::ScreenHolds;
 using testing::WriteFile;
 
@@ -65,7 +66,7 @@ constexpr RawField FileLayout[] = {
 
 // Field i of record r holds "r:i" then filler that is not text.
 std::string HandMadeRecord(int record) {
-    std::string bytes(BbsRecordSize, '\xEE');
+    std::string bytes(format::BbsRecordSize, '\xEE');
     for (std::size_t i = 0; i < std::size(FileLayout); ++i) {
         const std::string text = std::to_string(record) + ":" + std::to_string(i);
         bytes[FileLayout[i].offset] = static_cast<char>(text.size());
@@ -83,7 +84,7 @@ TEST_F(DataFileTest, ReadsEveryFieldOfTheRecordAsked) {
     for (int record : {2, 0, 1}) {
         ReadEntry(static_cast<std::int16_t>(record));
         for (std::size_t i = 0; i < std::size(FileLayout); ++i)
-            EXPECT_EQ(FieldText(CurrentEntry, FileLayout[i].field), std::to_string(record) + ":" + std::to_string(i))
+            EXPECT_EQ(format::FieldText(CurrentEntry, FileLayout[i].field), std::to_string(record) + ":" + std::to_string(i))
                 << "record " << record << " field " << i;
     }
 }
@@ -105,7 +106,7 @@ TEST_F(DataFileTest, EntryCountIsWholeRecordsOnly) {
         SCOPED_TRACE("file of " + std::to_string(c.bytes) + " bytes");
         platform::HeadlessBackend pc;
         std::string bytes;
-        while (bytes.size() < c.bytes) bytes += HandMadeRecord(static_cast<int>(bytes.size() / BbsRecordSize));
+        while (bytes.size() < c.bytes) bytes += HandMadeRecord(static_cast<int>(bytes.size() / format::BbsRecordSize));
         WriteFile("nsw-bbs.dat", bytes.substr(0, c.bytes));
         if (c.lastRecord < 0) {
             tui::HideCursor();
@@ -118,7 +119,7 @@ TEST_F(DataFileTest, EntryCountIsWholeRecordsOnly) {
             EXPECT_EQ(LastRecord, c.lastRecord);
             EXPECT_EQ(RecordCountText, c.countText);
             ReadEntry(LastRecord);
-            EXPECT_EQ(FieldText(CurrentEntry, BbsField::Status), std::to_string(c.lastRecord) + ":0");
+            EXPECT_EQ(format::FieldText(CurrentEntry, BbsField::Status), std::to_string(c.lastRecord) + ":0");
             CloseDataFile();
         }
     }
@@ -160,13 +161,13 @@ TEST_F(DataFileTest, LengthByteBeyondCapacityIsClippedToTheField) {
     WriteFile("nsw-bbs.dat", bytes);
     OpenDataFile();
     ReadEntry(0);
-    EXPECT_EQ(FieldText(CurrentEntry, BbsField::MultiLine), "123");
-    EXPECT_EQ(FieldText(CurrentEntry, BbsField::SystemName), std::string(61, 'N'));
+    EXPECT_EQ(format::FieldText(CurrentEntry, BbsField::MultiLine), "123");
+    EXPECT_EQ(format::FieldText(CurrentEntry, BbsField::SystemName), std::string(61, 'N'));
 }
 
 TEST_F(DataFileTest, FileOfMoreEntriesThanTheIndexCountsShowsTheFirst32767) {
     WriteFile("nsw-bbs.dat", "");
-    ASSERT_EQ(::truncate("nsw-bbs.dat", static_cast<off_t>(40000) * BbsRecordSize), 0);
+    ASSERT_EQ(::truncate("nsw-bbs.dat", static_cast<off_t>(40000) * format::BbsRecordSize), 0);
     OpenDataFile();
     EXPECT_EQ(LastRecord, 32766);
     EXPECT_EQ(RecordCountText, "32767");
@@ -176,7 +177,7 @@ TEST_F(DataFileTest, FileOfMoreEntriesThanTheIndexCountsShowsTheFirst32767) {
 TEST_F(DataFileTest, RecordThatVanishedSinceTheOpenIsARunTimeError) {
     WriteFile("nsw-bbs.dat", HandMadeRecord(0) + HandMadeRecord(1));
     OpenDataFile();
-    ASSERT_EQ(::truncate("nsw-bbs.dat", BbsRecordSize + 10), 0);
+    ASSERT_EQ(::truncate("nsw-bbs.dat", format::BbsRecordSize + 10), 0);
     try {
         ReadEntry(1);
         FAIL() << "the short read went unnoticed";

@@ -17,6 +17,9 @@
 namespace app {
 namespace {
 
+using format::BbsField;
+using format::BbsRecord;
+using format::SetFieldText;
 using testing::RowText;
 
 constexpr std::uint8_t Label = 0x0E;          // yellow on black
@@ -158,7 +161,7 @@ TEST_F(EntryScreenTest, FieldsStandOnTheirRowsInScreenOrder) {
     };
     Show(testing::SampleRecord(7));
     for (const Place& place : places) {
-        const std::string value = FieldText(CurrentEntry, place.field);
+        const std::string value = format::FieldText(CurrentEntry, place.field);
         SCOPED_TRACE(value);
         const int width = place.column == 77 ? 3 : place.field == BbsField::SysOpName ? 44 : 61;
         std::string expected = value + std::string(static_cast<std::size_t>(width) - value.size(), ' ');
@@ -195,7 +198,7 @@ TEST_F(EntryScreenTest, LongSysOpNameCoversItsBracketButNotTheMultiLineBox) {
 
 TEST_F(EntryScreenTest, ShortValuesAfterLongOnesLeaveNoTrace) {
     BbsRecord longOne;
-    for (const BbsFieldLayout& layout : BbsRecordLayout)
+    for (const format::BbsFieldLayout& layout : format::BbsRecordLayout)
         SetFieldText(longOne, layout.field, std::string(layout.capacity, 'L'));
     BbsRecord shortOne;
     SetFieldText(shortOne, BbsField::SystemName, "Tiny");
@@ -272,7 +275,7 @@ TEST_F(EntryScreenTest, AnEntryShowsAsOnAFreshFrameWhateverTheOneBeforeDid) {
         {"a backspace mid-field", BbsField::SystemName, std::string(30, 'S') + "\b" + std::string(30, 's')},
     };
     BbsRecord full;
-    for (const BbsFieldLayout& layout : BbsRecordLayout)
+    for (const format::BbsFieldLayout& layout : format::BbsRecordLayout)
         SetFieldText(full, layout.field, std::string(layout.capacity, 'L'));
     const BbsRecord plain = testing::SampleRecord(2);
     const auto fresh = [](const BbsRecord& record) {

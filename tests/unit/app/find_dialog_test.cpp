@@ -17,23 +17,24 @@
 namespace app {
 namespace {
 
+using format::BbsField;
 using testing::RowText;
 using testing::ScreenHolds;
 
 using namespace platform::PcKeys;
 
 // A record whose Status names it, with one other field set.
-BbsRecord Entry(const std::string& status, BbsField field = BbsField::Information5, const std::string& text = "") {
-    BbsRecord record;
-    SetFieldText(record, BbsField::Status, status);
-    SetFieldText(record, BbsField::SystemName, status + " BBS");
-    if (!text.empty()) SetFieldText(record, field, text);
+format::BbsRecord Entry(const std::string& status, BbsField field = BbsField::Information5, const std::string& text = "") {
+    format::BbsRecord record;
+    format::SetFieldText(record, BbsField::Status, status);
+    format::SetFieldText(record, BbsField::SystemName, status + " BBS");
+    if (!text.empty()) format::SetFieldText(record, field, text);
     return record;
 }
 
-void WriteState(const std::string& name, const std::vector<BbsRecord>& records) {
+void WriteState(const std::string& name, const std::vector<format::BbsRecord>& records) {
     std::string bytes;
-    for (const BbsRecord& record : records) bytes += testing::Bytes(record);
+    for (const format::BbsRecord& record : records) bytes += testing::Bytes(record);
     testing::WriteFile(name, bytes);
 }
 

@@ -40,8 +40,8 @@ protected:
     void OpenFileOf(const std::vector<std::string>& names) {
         std::string bytes;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            BbsRecord record = testing::SampleRecord(static_cast<int>(i) + 1);
-            SetFieldText(record, BbsField::SystemName, names[i]);
+            format::BbsRecord record = testing::SampleRecord(static_cast<int>(i) + 1);
+            format::SetFieldText(record, format::BbsField::SystemName, names[i]);
             bytes += testing::Bytes(record);
         }
         testing::WriteFile("nsw-bbs.dat", bytes);

@@ -29,9 +29,9 @@ protected:
 
     // Every label in place, the bar on exactly one row.
     void ExpectBarOn(int barRow) {
-        for (int row = 1; row <= StateCount; ++row) {
+        for (int row = 1; row <= format::StateCount; ++row) {
             const int screenRow = 9 + row;
-            EXPECT_EQ(RowText(screenRow, 31, 50), StateRowOf(row).menuLabel) << "menu row " << row;
+            EXPECT_EQ(RowText(screenRow, 31, 50), format::StateRowOf(row).menuLabel) << "menu row " << row;
             const std::uint8_t expected = row == barRow ? Bar : Plain;
             for (int column = 31; column <= 50; ++column)
                 ASSERT_EQ(platform::CellAttr(column, screenRow), expected) << "menu row " << row << " column " << column;

@@ -36,17 +36,17 @@ inline void WriteFile(const std::string& name, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string Bytes(const BbsRecord& record) {
+inline std::string Bytes(const format::BbsRecord& record) {
     return std::string(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
 }
 
 // A record whose every field names itself and the record: "Status 2" and so on,
 // cut to the field's capacity.
-inline BbsRecord SampleRecord(int number) {
-    BbsRecord record;
-    for (const BbsFieldLayout& layout : BbsRecordLayout) {
+inline format::BbsRecord SampleRecord(int number) {
+    format::BbsRecord record;
+    for (const format::BbsFieldLayout& layout : format::BbsRecordLayout) {
         std::string text = std::string(layout.name) + " " + std::to_string(number);
-        SetFieldText(record, layout.field, text.substr(0, layout.capacity));
+        format::SetFieldText(record, layout.field, text.substr(0, layout.capacity));
     }
     return record;
 }

@@ -90,8 +90,8 @@ TEST_F(ViewerLoopTest, EveryKeyReadsTheRecordFromTheFileAgain) {
         if (wait < 1) return;
         shown.push_back(ShownStatus());
         // Another node edits the entry while the viewer waits for a key.
-        BbsRecord changed = testing::SampleRecord(1);
-        SetFieldText(changed, BbsField::Status, "Changed " + std::to_string(wait));
+        format::BbsRecord changed = testing::SampleRecord(1);
+        format::SetFieldText(changed, format::BbsField::Status, "Changed " + std::to_string(wait));
         testing::WriteFile("nsw-bbs.dat", testing::Bytes(changed));
     });
     pc_.Key(Enter);
@@ -158,8 +158,8 @@ TEST_F(ViewerLoopTest, F2ThenEscReopensTheSameFileAtItsFirstEntry) {
 
 TEST_F(ViewerLoopTest, F2SwitchesToTheChosenStatesFile) {
     WriteSampleFile("nsw-bbs.dat", 3);
-    BbsRecord victorian = testing::SampleRecord(1);
-    SetFieldText(victorian, BbsField::Status, "From Victoria");
+    format::BbsRecord victorian = testing::SampleRecord(1);
+    format::SetFieldText(victorian, format::BbsField::Status, "From Victoria");
     testing::WriteFile("vic-bbs.dat", testing::Bytes(victorian) + testing::Bytes(victorian));
     // The menu opens where it was left: on NSW, one row below Victoria.
     StatusBeforeEachKey({Extended(PgDn), Extended(F2), Extended(Up), Plain(Enter)});
@@ -233,8 +233,8 @@ protected:
 void ReplaceByRename(const std::vector<std::string>& statuses) {
     std::string bytes;
     for (const std::string& status : statuses) {
-        BbsRecord entry = testing::SampleRecord(1);
-        SetFieldText(entry, BbsField::Status, status);
+        format::BbsRecord entry = testing::SampleRecord(1);
+        format::SetFieldText(entry, format::BbsField::Status, status);
         bytes += testing::Bytes(entry);
     }
     testing::WriteFile("nsw-bbs.new", bytes);
@@ -268,8 +268,8 @@ TEST_F(ChangingFileTest, FileCutInPlaceIsCountedAgain) {
         const char* counter;
     };
     const Case cases[] = {
-        {BbsRecordSize, {"Status 1", "Status 1", "Status 1"}, "BBS 01 of 01\xC4\xC4\xC4"},
-        {2 * BbsRecordSize + 70, {"Status 1", "Status 2", "Status 1"}, "BBS 01 of 02\xC4\xC4\xC4"},
+        {format::BbsRecordSize, {"Status 1", "Status 1", "Status 1"}, "BBS 01 of 01\xC4\xC4\xC4"},
+        {2 * format::BbsRecordSize + 70, {"Status 1", "Status 2", "Status 1"}, "BBS 01 of 02\xC4\xC4\xC4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keep);
@@ -345,7 +345,7 @@ TEST_F(ChangingFileTest, FileThatShrankDuringADialogIsCountedAgainAfterIt) {
     WriteSampleFile("nsw-bbs.dat", 3);
     testing::ProgramEnd end;
     // The help window is open while the file loses its last two entries.
-    const auto shown = RunChanging([] { ASSERT_EQ(::truncate("nsw-bbs.dat", BbsRecordSize), 0); },
+    const auto shown = RunChanging([] { ASSERT_EQ(::truncate("nsw-bbs.dat", format::BbsRecordSize), 0); },
                                    {Extended(End), Extended(F1), Plain(Esc)}, end, 3);
     EXPECT_FALSE(end.terminated);
     ASSERT_EQ(shown.size(), 4u);

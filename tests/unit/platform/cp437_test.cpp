@@ -4,10 +4,10 @@
 
 namespace {
 
-using platform::terminal::Cp437FromUnicode;
-using platform::terminal::Cp437Glyph;
-using platform::terminal::Cp437SafeByte;
-using platform::terminal::Cp437Utf8;
+using format::Cp437FromUnicode;
+using format::Cp437Glyph;
+using format::Cp437SafeByte;
+using format::Cp437Utf8;
 
 TEST(Cp437, GlyphsOfControlAndGraphicBytes) {
     struct Case {

@@ -18,7 +18,7 @@ namespace {
 using platform::ScreenHeight;
 using platform::ScreenWidth;
 using platform::VideoBytes;
-using platform::terminal::Cp437Utf8;
+using format::Cp437Utf8;
 using platform::terminal::FrameRenderer;
 using platform::terminal::PcScreenView;
 
@@ -714,7 +714,7 @@ void ExpectBbsShows(const BbsTerminal& term, const Screen& screen) {
             const auto& cell = term.At(c, r);
             const std::uint8_t ch = screen.Ch(c, r) == 0 ? ' ' : screen.Ch(c, r);
             const std::uint8_t attr = screen.Attr(c, r);
-            ASSERT_EQ(cell.byte, platform::terminal::Cp437SafeByte(ch)) << c << "," << r;
+            ASSERT_EQ(cell.byte, format::Cp437SafeByte(ch)) << c << "," << r;
             ASSERT_EQ(cell.bg, (attr >> 4) & 7) << c << "," << r;
             if (ch != ' ') {
                 ASSERT_EQ(cell.fg, attr & 0x0F) << c << "," << r;

@@ -23,7 +23,7 @@ TEST_F(ScratchDir, TheBinaryReportsThroughItsExitCode) {
     EXPECT_EQ(ExitCodeOf(""), 2);
     EXPECT_EQ(ExitCodeOf("dump"), 2);
     EXPECT_EQ(ExitCodeOf("dump x.dat --format xml"), 2);
-    const auto truncated = Put("short.dat", std::string(app::BbsRecordSize - 1, '\0'));
+    const auto truncated = Put("short.dat", std::string(format::BbsRecordSize - 1, '\0'));
     EXPECT_EQ(ExitCodeOf("check " + truncated.string()), 1);
     EXPECT_EQ(ExitCodeOf("dump " + (dir / "missing.dat").string()), 3);
 }

@@ -15,7 +15,7 @@ using tools_test::ScratchDir;
 
 std::string Header() {
     std::string header;
-    for (const auto& layout : app::BbsRecordLayout) header += (header.empty() ? "" : ",") + std::string(layout.name);
+    for (const auto& layout : format::BbsRecordLayout) header += (header.empty() ? "" : ",") + std::string(layout.name);
     return header + "\n";
 }
 
@@ -26,7 +26,7 @@ std::string Row(const std::vector<std::string>& values) {
     return row + "\n";
 }
 
-std::vector<std::string> Plain(std::size_t count = app::BbsFieldCount) {
+std::vector<std::string> Plain(std::size_t count = format::BbsFieldCount) {
     std::vector<std::string> values(count);
     for (std::size_t i = 0; i < count; ++i) values[i] = "v" + std::to_string(i);
     return values;
@@ -56,25 +56,27 @@ TEST(Csv, MalformedQuotingIsAnErrorOnItsLine) {
 
 TEST(BuildDump, EveryAwkwardValueComesBackExactly) {
     std::vector<std::string> values = Plain();
-    auto set = [&](app::BbsField field, std::string value) { values[static_cast<std::size_t>(field)] = std::move(value); };
-    set(app::BbsField::Status, "He said \"online\"");
-    set(app::BbsField::SystemName, "Bits, Bytes, and Baud");
-    set(app::BbsField::SysOpName, std::string(45, 'S'));
-    set(app::BbsField::MultiLine, "Yes");
-    set(app::BbsField::Established, "");
-    set(app::BbsField::PhoneNumbers, "  leading and trailing blanks  ");
-    set(app::BbsField::BaudRates, "Café Résumé Ça Ñandú über");
-    set(app::BbsField::BbsHours, "╔═╗║╚╝░▒▓█■ ½¼ ß π ⌂");
-    set(app::BbsField::BbsLocation, std::string(60, 'L') + "é");
-    set(app::BbsField::AccessTypes, "\"");
-    set(app::BbsField::Internet, ",\",\"");
+    auto set = [&](format::BbsField field, std::string value) {
+        values[static_cast<std::size_t>(field)] = std::move(value);
+    };
+    set(format::BbsField::Status, "He said \"online\"");
+    set(format::BbsField::SystemName, "Bits, Bytes, and Baud");
+    set(format::BbsField::SysOpName, std::string(45, 'S'));
+    set(format::BbsField::MultiLine, "Yes");
+    set(format::BbsField::Established, "");
+    set(format::BbsField::PhoneNumbers, "  leading and trailing blanks  ");
+    set(format::BbsField::BaudRates, "Café Résumé Ça Ñandú über");
+    set(format::BbsField::BbsHours, "╔═╗║╚╝░▒▓█■ ½¼ ß π ⌂");
+    set(format::BbsField::BbsLocation, std::string(60, 'L') + "é");
+    set(format::BbsField::AccessTypes, "\"");
+    set(format::BbsField::Internet, ",\",\"");
     const std::string csv = Header() + Row(values) + Row(Plain());
 
     const tools::BuildResult built = tools::BuildRecords(csv);
     ASSERT_EQ(built.errors, std::vector<std::string>{});
     ASSERT_EQ(built.records.size(), 2u);
-    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::BbsLocation), std::string(60, 'L') + "\x82");
-    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::BbsHours).substr(0, 3), "\xC9\xCD\xBB");
+    EXPECT_EQ(format::FieldText(built.records[0], format::BbsField::BbsLocation), std::string(60, 'L') + "\x82");
+    EXPECT_EQ(format::FieldText(built.records[0], format::BbsField::BbsHours).substr(0, 3), "\xC9\xCD\xBB");
 
     const std::string dumped = tools::DumpRecords(built.records, tools::DumpFormat::Csv);
     EXPECT_EQ(dumped, csv);
@@ -85,13 +87,13 @@ TEST(BuildDump, EveryAwkwardValueComesBackExactly) {
 
 TEST(BuildDump, HeaderColumnsMayComeInAnyOrder) {
     std::string header;
-    for (auto it = app::BbsRecordLayout.rbegin(); it != app::BbsRecordLayout.rend(); ++it)
+    for (auto it = format::BbsRecordLayout.rbegin(); it != format::BbsRecordLayout.rend(); ++it)
         header += (header.empty() ? "" : ",") + std::string(it->name);
     std::vector<std::string> values = Plain();
     const auto built = tools::BuildRecords("\xEF\xBB\xBF" + header + "\n" + Row(values));
     ASSERT_EQ(built.errors, std::vector<std::string>{});
-    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::Status), "v21");
-    EXPECT_EQ(app::FieldText(built.records[0], app::BbsField::Information5), "v0");
+    EXPECT_EQ(format::FieldText(built.records[0], format::BbsField::Status), "v21");
+    EXPECT_EQ(format::FieldText(built.records[0], format::BbsField::Information5), "v0");
 }
 
 TEST(BuildDump, JsonAndTextShowTheSameValues) {
@@ -164,7 +166,7 @@ TEST_P(BuildErrors, NameThePlaceAndLeaveTheOutputAlone) {
     EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "out.dat"}));
 }
 
-std::vector<std::string> With(app::BbsField field, std::string value) {
+std::vector<std::string> With(format::BbsField field, std::string value) {
     std::vector<std::string> values = Plain();
     values[static_cast<std::size_t>(field)] = std::move(value);
     return values;
@@ -173,18 +175,18 @@ std::vector<std::string> With(app::BbsField field, std::string value) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildErrors,
     ::testing::Values(
-        BadInput{"TooLong", Header() + Row(Plain()) + Row(With(app::BbsField::SystemName, std::string(62, 'x'))),
+        BadInput{"TooLong", Header() + Row(Plain()) + Row(With(format::BbsField::SystemName, std::string(62, 'x'))),
                  "line 3 (entry 2), SystemName: 62 characters, the field holds 61"},
-        BadInput{"TooLongMultiLine", Header() + Row(With(app::BbsField::MultiLine, "1234")),
+        BadInput{"TooLongMultiLine", Header() + Row(With(format::BbsField::MultiLine, "1234")),
                  "line 2 (entry 1), MultiLine: 4 characters, the field holds 3"},
-        BadInput{"NotCp437", Header() + Row(With(app::BbsField::SysOpName, "Price: 5€")),
+        BadInput{"NotCp437", Header() + Row(With(format::BbsField::SysOpName, "Price: 5€")),
                  "line 2 (entry 1), SysOpName: character U+20AC (€) has no place in code page 437 (character 9)"},
-        BadInput{"NotUtf8", Header() + Row(With(app::BbsField::Status, "caf\xE9")),
+        BadInput{"NotUtf8", Header() + Row(With(format::BbsField::Status, "caf\xE9")),
                  "line 2 (entry 1), Status: the text is not valid UTF-8"},
-        BadInput{"LineBreakInField", Header() + Row(With(app::BbsField::Information1, "two\nlines")) + Row(Plain()),
+        BadInput{"LineBreakInField", Header() + Row(With(format::BbsField::Information1, "two\nlines")) + Row(Plain()),
                  "line 2 (entry 1), Information1: control character 10"},
-        BadInput{"RowAfterLineBreak", Header() + Row(With(app::BbsField::Information1, "two\nlines")) +
-                                          Row(With(app::BbsField::EMail, std::string(62, 'e'))),
+        BadInput{"RowAfterLineBreak", Header() + Row(With(format::BbsField::Information1, "two\nlines")) +
+                                          Row(With(format::BbsField::EMail, std::string(62, 'e'))),
                  "line 4 (entry 2), EMail: 62 characters"},
         BadInput{"ShortRow", Header() + "a,b,c\n", "line 2 (entry 1): 3 values, the header names 22"},
         BadInput{"UnknownColumn", "Status,Colour\n", "line 1: \"Colour\" is not a field name"},
@@ -200,7 +202,7 @@ TEST_F(ScratchDir, BuildReplacesTheOutputWholeAndLeavesNothingBeside) {
 
     const auto run = Tool({"build", input.string(), "-o", output.string()});
     ASSERT_EQ(run.code, tools::ExitOk) << run.err;
-    EXPECT_EQ(Slurp(output).size(), 2 * app::BbsRecordSize);
+    EXPECT_EQ(Slurp(output).size(), 2 * format::BbsRecordSize);
     EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "out.dat"}));
     struct stat info {};
     ::stat(output.c_str(), &info);
@@ -222,8 +224,8 @@ TEST_F(ScratchDir, AnOutputThatCannotBeReplacedIsAFileErrorAndLeavesNoTemporary)
 }
 
 TEST_F(ScratchDir, DumpReadsWholeRecordsAndNotesTheRest) {
-    std::vector<app::BbsRecord> records(2);
-    app::SetFieldText(records[1], app::BbsField::SystemName, "Second \x82");
+    std::vector<format::BbsRecord> records(2);
+    format::SetFieldText(records[1], format::BbsField::SystemName, "Second \x82");
     const auto file = Put("x.dat", tools::JoinRecords(records) + std::string(70, '\xFF'));
 
     const auto run = Tool({"dump", file.string(), "--format", "csv"});
@@ -250,9 +252,9 @@ TEST_F(ScratchDir, ABlankLastLineBuildsAndLaterFaultsKeepTheirLineNumbers) {
     const auto input = Put("in.csv", Header() + Row(Plain()) + "\n" + Row(Plain()) + "\n\n");
     const auto run = Tool({"build", input.string(), "-o", (dir / "out.dat").string()});
     EXPECT_EQ(run.code, tools::ExitOk) << run.err;
-    EXPECT_EQ(Slurp(dir / "out.dat").size(), 2 * app::BbsRecordSize);
+    EXPECT_EQ(Slurp(dir / "out.dat").size(), 2 * format::BbsRecordSize);
 
-    const auto faulty = Put("faulty.csv", Header() + "\n" + Row(With(app::BbsField::MultiLine, "1234")));
+    const auto faulty = Put("faulty.csv", Header() + "\n" + Row(With(format::BbsField::MultiLine, "1234")));
     EXPECT_NE(Tool({"build", faulty.string(), "-o", (dir / "x.dat").string()}).err.find("line 3 (entry 1), MultiLine"),
               std::string::npos);
 }

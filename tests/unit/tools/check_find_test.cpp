@@ -12,11 +12,11 @@ namespace {
 using tools::CheckFindingKind;
 using tools_test::ScratchDir;
 
-app::BbsRecord Entry(std::string_view name, std::string_view software = "", std::string_view location = "") {
-    app::BbsRecord record;
-    app::SetFieldText(record, app::BbsField::SystemName, name);
-    app::SetFieldText(record, app::BbsField::BbsSoftware, software);
-    app::SetFieldText(record, app::BbsField::BbsLocation, location);
+format::BbsRecord Entry(std::string_view name, std::string_view software = "", std::string_view location = "") {
+    format::BbsRecord record;
+    format::SetFieldText(record, format::BbsField::SystemName, name);
+    format::SetFieldText(record, format::BbsField::BbsSoftware, software);
+    format::SetFieldText(record, format::BbsField::BbsLocation, location);
     return record;
 }
 
@@ -27,10 +27,10 @@ TEST(Check, ASoundFileHasNoFindings) {
 }
 
 TEST(Check, FindsEveryKindOfFault) {
-    std::vector<app::BbsRecord> records{Entry("Fine"), Entry("Bell\x07 and\ttab"), Entry("Long")};
+    std::vector<format::BbsRecord> records{Entry("Fine"), Entry("Bell\x07 and\ttab"), Entry("Long")};
     // A length byte past the capacity, and junk after a short text, which is allowed.
-    records[2].bytes[app::LayoutOf(app::BbsField::SystemName).offset] = 200;
-    records[0].bytes[app::LayoutOf(app::BbsField::Status).offset + 5] = 0x01;
+    records[2].bytes[format::LayoutOf(format::BbsField::SystemName).offset] = 200;
+    records[0].bytes[format::LayoutOf(format::BbsField::Status).offset + 5] = 0x01;
     const auto report = tools::CheckDatBytes(tools::JoinRecords(records) + std::string(70, '\0'));
 
     EXPECT_EQ(report.records, 3u);
@@ -44,7 +44,7 @@ TEST(Check, FindsEveryKindOfFault) {
 }
 
 TEST(Check, AFileWithoutAWholeRecordIsUnsound) {
-    for (std::size_t size : {std::size_t{0}, app::BbsRecordSize - 1}) {
+    for (std::size_t size : {std::size_t{0}, format::BbsRecordSize - 1}) {
         const auto report = tools::CheckDatBytes(std::string(size, '\0'));
         EXPECT_EQ(report.records, 0u);
         ASSERT_FALSE(report.findings.empty());
@@ -75,7 +75,7 @@ TEST(Find, IgnoresCaseOfAsciiAndAccentedLetters) {
 }
 
 TEST_F(ScratchDir, FindSearchesEveryFieldOfEveryStateFile) {
-    std::vector<app::BbsRecord> vic;
+    std::vector<format::BbsRecord> vic;
     for (int i = 1; i <= 11; ++i) vic.push_back(Entry("Vic " + std::to_string(i)));
     vic[10] = Entry("Southern Cross", "Maximus 2.02", "Ballarat");
     Put("vic-bbs.dat", tools::JoinRecords(vic));
@@ -86,11 +86,11 @@ TEST_F(ScratchDir, FindSearchesEveryFieldOfEveryStateFile) {
     ASSERT_EQ(result.hits.size(), 2u);
     EXPECT_EQ(result.hits[0].stateCode, "WA");  // menu order
     EXPECT_EQ(result.hits[0].entry, 1u);
-    EXPECT_EQ(result.hits[0].field, app::BbsField::SystemName);
+    EXPECT_EQ(result.hits[0].field, format::BbsField::SystemName);
     EXPECT_EQ(result.hits[1].stateCode, "VIC");
     EXPECT_EQ(result.hits[1].entry, 11u);
     EXPECT_EQ(result.hits[1].systemName, "Southern Cross");
-    EXPECT_EQ(result.hits[1].field, app::BbsField::BbsSoftware);
+    EXPECT_EQ(result.hits[1].field, format::BbsField::BbsSoftware);
     EXPECT_EQ(result.missingFiles.size(), 5u);
 
     const auto run = Tool({"find", "MAXIM", dir.string()});

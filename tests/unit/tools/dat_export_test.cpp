@@ -14,22 +14,22 @@ namespace {
 
 using tools_test::ScratchDir;
 
-app::BbsRecord Record(std::initializer_list<std::pair<app::BbsField, std::string>> fields) {
-    app::BbsRecord record;
-    for (const auto& [field, text] : fields) EXPECT_TRUE(app::SetFieldText(record, field, text));
+format::BbsRecord Record(std::initializer_list<std::pair<format::BbsField, std::string>> fields) {
+    format::BbsRecord record;
+    for (const auto& [field, text] : fields) EXPECT_TRUE(format::SetFieldText(record, field, text));
     return record;
 }
 
 TEST_F(ScratchDir, TheWebPageEscapesEveryValueAndLinksEachAddress) {
-    const std::vector<app::BbsRecord> wa{
-        Record({{app::BbsField::SystemName, "<script>alert(1)</script>"},
-                {app::BbsField::SysOpName, "\"><img src=x onerror=alert(1)>"},
-                {app::BbsField::BbsLocation, "Perth & Fremantle 'WA'"},
-                {app::BbsField::Information1, "bell\x07 escape\x1B[2J line\nbreak \x82t\x82"},
-                {app::BbsField::Internet, "bbs.example.org (telnet:2323, ssh:2222)"}}),
-        Record({{app::BbsField::SystemName, "No Address"}, {app::BbsField::Internet, "javascript:alert(1)"}}),
+    const std::vector<format::BbsRecord> wa{
+        Record({{format::BbsField::SystemName, "<script>alert(1)</script>"},
+                {format::BbsField::SysOpName, "\"><img src=x onerror=alert(1)>"},
+                {format::BbsField::BbsLocation, "Perth & Fremantle 'WA'"},
+                {format::BbsField::Information1, "bell\x07 escape\x1B[2J line\nbreak \x82t\x82"},
+                {format::BbsField::Internet, "bbs.example.org (telnet:2323, ssh:2222)"}}),
+        Record({{format::BbsField::SystemName, "No Address"}, {format::BbsField::Internet, "javascript:alert(1)"}}),
     };
-    const std::vector<app::BbsRecord> act{Record({{app::BbsField::SystemName, "Canberra BBS"}})};
+    const std::vector<format::BbsRecord> act{Record({{format::BbsField::SystemName, "Canberra BBS"}})};
     Put("wa-bbs.dat", tools::JoinRecords(wa));
     Put("act-bbs.dat", tools::JoinRecords(act));
 

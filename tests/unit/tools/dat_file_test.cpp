@@ -26,7 +26,7 @@ using tools_test::ScratchDir;
 
 std::string Csv(std::size_t rows) {
     std::string csv;
-    for (const auto& layout : app::BbsRecordLayout) csv += (csv.empty() ? "" : ",") + std::string(layout.name);
+    for (const auto& layout : format::BbsRecordLayout) csv += (csv.empty() ? "" : ",") + std::string(layout.name);
     csv += "\n";
     for (std::size_t r = 0; r < rows; ++r) csv += "Up,System " + std::to_string(r + 1) + std::string(20, ',') + "\n";
     return csv;
@@ -72,12 +72,12 @@ TEST_F(ScratchDir, WritingThroughASymlinkReplacesItsTarget) {
     ASSERT_EQ(Tool({"build", input.string(), "-o", (dir / "chain.dat").string()}).code, tools::ExitOk);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.dat"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.dat"));
-    EXPECT_EQ(Slurp(target).size(), 2 * app::BbsRecordSize);
+    EXPECT_EQ(Slurp(target).size(), 2 * format::BbsRecordSize);
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
 
     ASSERT_EQ(Tool({"build", input.string(), "-o", (dir / "dangling.dat").string()}).code, tools::ExitOk);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.dat"));
-    EXPECT_EQ(Slurp(dir / "real/new-bbs.dat").size(), 2 * app::BbsRecordSize);
+    EXPECT_EQ(Slurp(dir / "real/new-bbs.dat").size(), 2 * format::BbsRecordSize);
     EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "real", "link.dat", "chain.dat", "dangling.dat"}));
     std::set<std::string> real;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "real")) real.insert(entry.path().filename());
@@ -122,7 +122,7 @@ TEST_F(ScratchDir, NoSetUidSetGidOrExecuteBitPassesToADataFile) {
     std::filesystem::create_symlink("program", dir / "s.dat");
     ASSERT_EQ(Tool({"build", input.string(), "-o", (dir / "s.dat").string()}).code, tools::ExitOk);
     EXPECT_EQ(StatOf(program).st_mode & 07777, 0644u);
-    EXPECT_EQ(Slurp(program).size(), app::BbsRecordSize);
+    EXPECT_EQ(Slurp(program).size(), format::BbsRecordSize);
 }
 
 TEST_F(ScratchDir, AsRootTheReplacedFileKeepsItsOwnerGroupAndMode) {
@@ -139,7 +139,7 @@ TEST_F(ScratchDir, AsRootTheReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(after.st_uid, nobody->pw_uid);
     EXPECT_EQ(after.st_gid, nobody->pw_gid);
     EXPECT_EQ(after.st_mode & 07777, 0604u);
-    EXPECT_EQ(Slurp(output).size(), app::BbsRecordSize);
+    EXPECT_EQ(Slurp(output).size(), format::BbsRecordSize);
 }
 
 TEST_F(ScratchDir, AnUnprivilegedUserKeepsTheModeAndWhatOwnershipItMaySet) {
@@ -158,13 +158,13 @@ TEST_F(ScratchDir, AnUnprivilegedUserKeepsTheModeAndWhatOwnershipItMaySet) {
     EXPECT_EQ(StatOf(own).st_uid, nobody->pw_uid);
     EXPECT_EQ(StatOf(own).st_gid, nobody->pw_gid);
     EXPECT_EQ(StatOf(own).st_mode & 07777, 0640u);
-    EXPECT_EQ(Slurp(own).size(), app::BbsRecordSize);
+    EXPECT_EQ(Slurp(own).size(), format::BbsRecordSize);
 
     // nobody may not give a file to root: the new file is nobody's, with the old mode.
     ASSERT_EQ(ToolAsNobody({"build", input.string(), "-o", roots.string()}), tools::ExitOk);
     EXPECT_EQ(StatOf(roots).st_uid, nobody->pw_uid);
     EXPECT_EQ(StatOf(roots).st_mode & 07777, 0664u);
-    EXPECT_EQ(Slurp(roots).size(), app::BbsRecordSize);
+    EXPECT_EQ(Slurp(roots).size(), format::BbsRecordSize);
     EXPECT_EQ(Names(), (std::set<std::string>{"in.csv", "own.dat", "roots.dat"}));
 }
 
@@ -172,8 +172,8 @@ TEST_F(ScratchDir, DashAsOutputIsStandardOutput) {
     const auto input = Put("in.csv", Csv(2));
     const auto run = Tool({"build", input.string(), "-o", "-"});
     ASSERT_EQ(run.code, tools::ExitOk) << run.err;
-    EXPECT_EQ(run.out.size(), 2 * app::BbsRecordSize);
-    EXPECT_EQ(run.out.substr(app::BbsRecordSize + 62, 9), "\x08System 2");
+    EXPECT_EQ(run.out.size(), 2 * format::BbsRecordSize);
+    EXPECT_EQ(run.out.substr(format::BbsRecordSize + 62, 9), "\x08System 2");
     EXPECT_NE(run.err.find("2 entries"), std::string::npos) << run.err;
     EXPECT_EQ(Names(), (std::set<std::string>{"in.csv"}));
 
@@ -240,7 +240,7 @@ TEST_F(ScratchDir, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 }
 
 TEST_F(ScratchDir, DashReadsStandardInput) {
-    const auto records = Put("records.dat", std::string(2 * app::BbsRecordSize, '\0'));
+    const auto records = Put("records.dat", std::string(2 * format::BbsRecordSize, '\0'));
     const auto csv = Put("in.csv", Csv(3));
     const auto nodelist = Put("nodelist", "Zone,3,Z,Sydney_NSW,Zed,-Unpublished-,300,CM\n");
     struct Case {
@@ -260,7 +260,7 @@ TEST_F(ScratchDir, DashReadsStandardInput) {
         EXPECT_EQ(run.code, tools::ExitOk) << run.err;
         EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
     }
-    EXPECT_EQ(Slurp(dir / "out.dat").size(), 3 * app::BbsRecordSize);
+    EXPECT_EQ(Slurp(dir / "out.dat").size(), 3 * format::BbsRecordSize);
 }
 
 // Input without a line break must not be gathered without end.

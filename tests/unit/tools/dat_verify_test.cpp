@@ -206,16 +206,16 @@ TEST(Verify, TheOverallLimitEndsTheCheckAndLeavesTheRestUnchecked) {
     }
 }
 
-app::BbsRecord Entry(const std::string& name, const std::string& internet) {
-    app::BbsRecord record;
-    app::SetFieldText(record, app::BbsField::Status, "Active");
-    app::SetFieldText(record, app::BbsField::SystemName, name);
-    app::SetFieldText(record, app::BbsField::Internet, internet);
+format::BbsRecord Entry(const std::string& name, const std::string& internet) {
+    format::BbsRecord record;
+    format::SetFieldText(record, format::BbsField::Status, "Active");
+    format::SetFieldText(record, format::BbsField::SystemName, name);
+    format::SetFieldText(record, format::BbsField::Internet, internet);
     return record;
 }
 
-std::string StatusOf(const app::BbsRecord& record) {
-    const auto text = app::FieldText(record, app::BbsField::Status);
+std::string StatusOf(const format::BbsRecord& record) {
+    const auto text = format::FieldText(record, format::BbsField::Status);
     return std::string(text.begin(), text.end());
 }
 

@@ -111,9 +111,9 @@ bool HasControlBesidesLineBreaks(const std::string& text) {
 }
 
 TEST_F(ScratchDir, NothingFromTheDataReachesATerminalRaw) {
-    app::BbsRecord record;
-    app::SetFieldText(record, app::BbsField::SystemName, Hostile);
-    app::SetFieldText(record, app::BbsField::BbsSoftware, "Modem\x1b[2J");
+    format::BbsRecord record;
+    format::SetFieldText(record, format::BbsField::SystemName, Hostile);
+    format::SetFieldText(record, format::BbsField::BbsSoftware, "Modem\x1b[2J");
     const auto file = Put("wa-bbs.dat", tools::JoinRecords({record}));
 
     for (const char* format : {"csv", "json", "text"}) {
@@ -134,7 +134,7 @@ TEST_F(ScratchDir, NothingFromTheDataReachesATerminalRaw) {
 
 TEST_F(ScratchDir, DiagnosticsQuoteEveryByteVisibly) {
     std::string header;
-    for (const auto& layout : app::BbsRecordLayout) header += std::string(layout.name) + ",";
+    for (const auto& layout : format::BbsRecordLayout) header += std::string(layout.name) + ",";
     const auto badHeader = Put("header.csv", header + "Colour" + Hostile + "\n");
     std::string row(21, ',');
     row.insert(0, "\xC2\x9B" "31m");

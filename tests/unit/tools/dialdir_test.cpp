@@ -48,19 +48,19 @@ std::string ReadReal(const char* file) { return tools::ReadWholeFile(RealDirecto
 // (name, protocol, lower-case host, port) of every address of every entry.
 using Listed = std::set<std::tuple<std::string, std::string, std::string, int>>;
 
-std::string Field(const app::BbsRecord& record, app::BbsField field) {
-    const auto text = app::FieldText(record, field);
+std::string Field(const format::BbsRecord& record, format::BbsField field) {
+    const auto text = format::FieldText(record, field);
     return std::string(text.begin(), text.end());
 }
 
 Listed ListedIn(const std::filesystem::path& datFile) {
     Listed listed;
-    for (const app::BbsRecord& record : tools::SplitRecords(tools::ReadWholeFile(datFile)).records)
-        for (const tools::BoardAddress& a : platform::FindBoardAddresses(Field(record, app::BbsField::Internet))) {
+    for (const format::BbsRecord& record : tools::SplitRecords(tools::ReadWholeFile(datFile)).records)
+        for (const tools::BoardAddress& a : platform::FindBoardAddresses(Field(record, format::BbsField::Internet))) {
             std::string host = a.host;
             std::transform(host.begin(), host.end(), host.begin(), ::tolower);
-            listed.insert({Field(record, app::BbsField::SystemName), std::string(platform::ProtocolName(a.protocol)), host,
-                           a.port});
+            listed.insert({Field(record, format::BbsField::SystemName), std::string(platform::ProtocolName(a.protocol)),
+                           host, a.port});
         }
     return listed;
 }
@@ -176,13 +176,13 @@ TEST(DialdirFormats, NoNameCanAddASystemOrAKeyToTheFileWritten) {
 TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
     tools::StateLists states;
     auto record = [](const char* name, const char* internet) {
-        app::BbsRecord r;
-        app::SetFieldText(r, app::BbsField::SystemName, name);
-        app::SetFieldText(r, app::BbsField::Internet, internet);
+        format::BbsRecord r;
+        format::SetFieldText(r, format::BbsField::SystemName, name);
+        format::SetFieldText(r, format::BbsField::Internet, internet);
         return r;
     };
     std::filesystem::create_directory(dir / "d");
-    const std::vector<app::BbsRecord> wa{
+    const std::vector<format::BbsRecord> wa{
         record("Two Ways", "two.example.org (telnet:23, ssh:2222, binkp:24554)"),
         record("Mail Only", "mail.example.org (binkp)"),
         record("No Net", ""),
@@ -206,15 +206,15 @@ TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
 
 TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
     SKIP_WITHOUT_REAL_DIRECTORIES();
-    app::BbsRecord kept;
-    app::SetFieldText(kept, app::BbsField::SystemName, "Kept BBS");
-    app::SetFieldText(kept, app::BbsField::SysOpName, "Someone");
-    app::SetFieldText(kept, app::BbsField::Internet, "bbs.abon.us (telnet)");
-    app::BbsRecord abacus;
-    app::SetFieldText(abacus, app::BbsField::SystemName, "ABACUS bbs ");
-    app::SetFieldText(abacus, app::BbsField::Information1, "written by hand");
+    format::BbsRecord kept;
+    format::SetFieldText(kept, format::BbsField::SystemName, "Kept BBS");
+    format::SetFieldText(kept, format::BbsField::SysOpName, "Someone");
+    format::SetFieldText(kept, format::BbsField::Internet, "bbs.abon.us (telnet)");
+    format::BbsRecord abacus;
+    format::SetFieldText(abacus, format::BbsField::SystemName, "ABACUS bbs ");
+    format::SetFieldText(abacus, format::BbsField::Information1, "written by hand");
     // A mailer's host the field already names must survive the import.
-    app::SetFieldText(abacus, app::BbsField::Internet, "abon.us (binkp)");
+    format::SetFieldText(abacus, format::BbsField::Internet, "abon.us (binkp)");
     Put("qld-bbs.dat", tools::JoinRecords({kept, abacus}) + "tail");
     const std::string file = (RealDirectories / "qodem.ini").string();
 
@@ -222,9 +222,9 @@ TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
     ASSERT_EQ(first.code, 0) << first.err;
     const auto records = tools::SplitRecords(Slurp(dir / "qld-bbs.dat"));
     ASSERT_EQ(records.records.size(), 2u + 41u);  // Abacus BBS was there, and gained its addresses
-    EXPECT_EQ(Field(records.records[0], app::BbsField::SysOpName), "Someone");
-    EXPECT_EQ(Field(records.records[1], app::BbsField::Information1), "written by hand");
-    EXPECT_EQ(Field(records.records[1], app::BbsField::Internet), "abon.us (binkp); bbs.abon.us (telnet:23, ssh:2222)");
+    EXPECT_EQ(Field(records.records[0], format::BbsField::SysOpName), "Someone");
+    EXPECT_EQ(Field(records.records[1], format::BbsField::Information1), "written by hand");
+    EXPECT_EQ(Field(records.records[1], format::BbsField::Internet), "abon.us (binkp); bbs.abon.us (telnet:23, ssh:2222)");
     EXPECT_EQ(records.trailingBytes, 4u);
 
     const std::string before = Slurp(dir / "qld-bbs.dat");
@@ -253,8 +253,8 @@ TEST_F(ScratchDir, AutoPlacesEachSystemWhereTheNodelistHasItsHost) {
     // The twin came first; the entry takes the plain name and lists telnet first.
     const auto qld = tools::SplitRecords(Slurp(dir / "qld-bbs.dat")).records;
     ASSERT_EQ(qld.size(), 1u);
-    EXPECT_EQ(Field(qld[0], app::BbsField::SystemName), "Sunny");
-    EXPECT_EQ(Field(qld[0], app::BbsField::Internet), "sunny.example.org (telnet:23, ssh:22)");
+    EXPECT_EQ(Field(qld[0], format::BbsField::SystemName), "Sunny");
+    EXPECT_EQ(Field(qld[0], format::BbsField::Internet), "sunny.example.org (telnet:23, ssh:22)");
     EXPECT_EQ(ListedIn(dir / "vic-bbs.dat"), (Listed{{"Vic", "telnet", "bbs.vic.example.org", 2323}}));
     EXPECT_FALSE(std::filesystem::exists(dir / "wa-bbs.dat"));
 
@@ -269,7 +269,7 @@ struct BadDirectory {
 };
 
 TEST_F(ScratchDir, ADirectoryWithValuesBuildWouldRefuseWritesNothing) {
-    Put("sa-bbs.dat", std::string(app::BbsRecordSize, '\0'));
+    Put("sa-bbs.dat", std::string(format::BbsRecordSize, '\0'));
     const std::string before = Slurp(dir / "sa-bbs.dat");
     const BadDirectory cases[] = {
         {"euro.lst", "[Good]\nAddress=good.example.org\n[Price \xE2\x82\xAC BBS]\nAddress=x.example.org\n",

@@ -13,8 +13,8 @@ namespace {
 using tools_test::ScratchDir;
 
 int StateIndex(std::string_view code) {
-    for (std::size_t i = 0; i < app::StateTable.size(); ++i)
-        if (app::StateTable[i].stateCode == code) return static_cast<int>(i);
+    for (std::size_t i = 0; i < format::StateTable.size(); ++i)
+        if (format::StateTable[i].stateCode == code) return static_cast<int>(i);
     return -1;
 }
 
@@ -85,50 +85,50 @@ TEST(ImportNodelist, SortsZoneThreeSystemsIntoStates) {
     EXPECT_EQ(summary.severalStates, 1u);
     EXPECT_EQ(summary.valuesCut, 1u);
 
-    auto only = [&](std::string_view code) -> const std::vector<app::BbsRecord>& {
+    auto only = [&](std::string_view code) -> const std::vector<format::BbsRecord>& {
         return summary.states[static_cast<std::size_t>(StateIndex(code))];
     };
-    auto field = [](const app::BbsRecord& record, app::BbsField f) { return app::FieldText(record, f); };
+    auto field = [](const format::BbsRecord& record, format::BbsField f) { return format::FieldText(record, f); };
 
     ASSERT_EQ(only("WA").size(), 1u);  // the Perth hub, never the Seattle or Tacoma systems
     const auto& hub = only("WA")[0];
-    EXPECT_EQ(field(hub, app::BbsField::Status), "Hub");
-    EXPECT_EQ(field(hub, app::BbsField::SystemName), "The Hub");
-    EXPECT_EQ(field(hub, app::BbsField::NetworkAddress), "3:640/100");
-    EXPECT_EQ(field(hub, app::BbsField::BaudRates), "14400 V32b");
-    EXPECT_EQ(field(hub, app::BbsField::BbsHours), "");
-    EXPECT_EQ(field(hub, app::BbsField::Internet), "hub.example.net (binkp:24555)");
+    EXPECT_EQ(field(hub, format::BbsField::Status), "Hub");
+    EXPECT_EQ(field(hub, format::BbsField::SystemName), "The Hub");
+    EXPECT_EQ(field(hub, format::BbsField::NetworkAddress), "3:640/100");
+    EXPECT_EQ(field(hub, format::BbsField::BaudRates), "14400 V32b");
+    EXPECT_EQ(field(hub, format::BbsField::BbsHours), "");
+    EXPECT_EQ(field(hub, format::BbsField::Internet), "hub.example.net (binkp:24555)");
 
     ASSERT_EQ(only("NSW").size(), 1u);
     const auto& zone = only("NSW")[0];
-    EXPECT_EQ(field(zone, app::BbsField::Status), "Zone");
-    EXPECT_EQ(field(zone, app::BbsField::NetworkAddress), "3:3/0");
-    EXPECT_EQ(field(zone, app::BbsField::Internet), "z3.example.net (binkp, telnet:60177)");
-    EXPECT_EQ(field(zone, app::BbsField::SysOpName), "Zed Coordinator");
+    EXPECT_EQ(field(zone, format::BbsField::Status), "Zone");
+    EXPECT_EQ(field(zone, format::BbsField::NetworkAddress), "3:3/0");
+    EXPECT_EQ(field(zone, format::BbsField::Internet), "z3.example.net (binkp, telnet:60177)");
+    EXPECT_EQ(field(zone, format::BbsField::SysOpName), "Zed Coordinator");
 
     ASSERT_EQ(only("QLD").size(), 2u);
-    EXPECT_EQ(field(only("QLD")[0], app::BbsField::Status), "Region");
-    EXPECT_EQ(field(only("QLD")[0], app::BbsField::NetworkAddress), "3:54/0");
+    EXPECT_EQ(field(only("QLD")[0], format::BbsField::Status), "Region");
+    EXPECT_EQ(field(only("QLD")[0], format::BbsField::NetworkAddress), "3:54/0");
     const auto& host = only("QLD")[1];
-    EXPECT_EQ(field(host, app::BbsField::Status), "Host");
-    EXPECT_EQ(field(host, app::BbsField::NetworkAddress), "3:640/0");
-    EXPECT_EQ(field(host, app::BbsField::PhoneNumbers), "61-7-5550-0001");
-    EXPECT_EQ(field(host, app::BbsField::BaudRates), "9600 V32b V42b");
-    EXPECT_EQ(field(host, app::BbsField::BbsHours), "24 hours");
-    EXPECT_EQ(field(host, app::BbsField::BbsLocation), "Toowoomba Qld");
-    EXPECT_EQ(field(host, app::BbsField::Information1), "Nodelist flags: XA");
+    EXPECT_EQ(field(host, format::BbsField::Status), "Host");
+    EXPECT_EQ(field(host, format::BbsField::NetworkAddress), "3:640/0");
+    EXPECT_EQ(field(host, format::BbsField::PhoneNumbers), "61-7-5550-0001");
+    EXPECT_EQ(field(host, format::BbsField::BaudRates), "9600 V32b V42b");
+    EXPECT_EQ(field(host, format::BbsField::BbsHours), "24 hours");
+    EXPECT_EQ(field(host, format::BbsField::BbsLocation), "Toowoomba Qld");
+    EXPECT_EQ(field(host, format::BbsField::Information1), "Nodelist flags: XA");
 
     ASSERT_EQ(only("SA").size(), 1u);
-    EXPECT_EQ(field(only("SA")[0], app::BbsField::Status), "Private");
-    EXPECT_EQ(field(only("SA")[0], app::BbsField::EMail), "sysop@valley.example");
+    EXPECT_EQ(field(only("SA")[0], format::BbsField::Status), "Private");
+    EXPECT_EQ(field(only("SA")[0], format::BbsField::EMail), "sysop@valley.example");
 
     ASSERT_EQ(only("TAS").size(), 1u);
-    EXPECT_EQ(field(only("TAS")[0], app::BbsField::Status), "Down");
-    EXPECT_EQ(field(only("TAS")[0], app::BbsField::NetworkAddress), "3:640/400");
+    EXPECT_EQ(field(only("TAS")[0], format::BbsField::Status), "Down");
+    EXPECT_EQ(field(only("TAS")[0], format::BbsField::NetworkAddress), "3:640/400");
 
     ASSERT_EQ(only("NT").size(), 1u);
-    EXPECT_EQ(field(only("NT")[0], app::BbsField::Status), "Active");
-    EXPECT_EQ(field(only("NT")[0], app::BbsField::SystemName).size(), 61u);
+    EXPECT_EQ(field(only("NT")[0], format::BbsField::Status), "Active");
+    EXPECT_EQ(field(only("NT")[0], format::BbsField::SystemName).size(), 61u);
     EXPECT_TRUE(only("VIC").empty());
     EXPECT_TRUE(only("ACT").empty());
 }
@@ -137,8 +137,8 @@ TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
     const auto nodelist = Put("nodelist.txt", std::string(Nodelist));
     const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
     ASSERT_EQ(run.code, tools::ExitOk) << run.err;
-    for (const auto& state : app::StateTable) EXPECT_TRUE(std::filesystem::exists(dir / state.fileName));
-    EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 2 * app::BbsRecordSize);
+    for (const auto& state : format::StateTable) EXPECT_TRUE(std::filesystem::exists(dir / state.fileName));
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 2 * format::BbsRecordSize);
     EXPECT_NE(run.err.find("11 systems, 7 imported, 2 in zone 3 outside Australia, 2 outside zone 3"),
               std::string::npos)
         << run.err;
@@ -175,21 +175,21 @@ TEST_F(ScratchDir, AStateWithoutSystemsGetsOneEntrySayingSo) {
     const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
     ASSERT_EQ(run.code, tools::ExitOk) << run.err;
     EXPECT_NE(run.err.find("no systems in WA, SA, NT, TAS, VIC, NSW, ACT"), std::string::npos) << run.err;
-    EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 3 * app::BbsRecordSize);
+    EXPECT_EQ(Slurp(dir / "qld-bbs.dat").size(), 3 * format::BbsRecordSize);
 
     const std::string tas = Slurp(dir / "tas-bbs.dat");
-    ASSERT_EQ(tas.size(), app::BbsRecordSize);
+    ASSERT_EQ(tas.size(), format::BbsRecordSize);
     const tools::DatContents contents = tools::SplitRecords(tas);
-    const app::BbsRecord& note = contents.records.at(0);
-    EXPECT_EQ(app::FieldText(note, app::BbsField::Status), "No systems listed");
-    EXPECT_EQ(app::FieldText(note, app::BbsField::SystemName), "No systems in Tasmania");
-    EXPECT_EQ(app::FieldText(note, app::BbsField::Information1), "The nodelist of Friday, March 13, 2020");
-    EXPECT_EQ(app::FieldText(note, app::BbsField::Information2), "lists no systems in Tasmania.");
+    const format::BbsRecord& note = contents.records.at(0);
+    EXPECT_EQ(format::FieldText(note, format::BbsField::Status), "No systems listed");
+    EXPECT_EQ(format::FieldText(note, format::BbsField::SystemName), "No systems in Tasmania");
+    EXPECT_EQ(format::FieldText(note, format::BbsField::Information1), "The nodelist of Friday, March 13, 2020");
+    EXPECT_EQ(format::FieldText(note, format::BbsField::Information2), "lists no systems in Tasmania.");
 }
 
 // A disk that fills part-way, as a file size limit makes it: the old set stays whole.
 TEST_F(ScratchDir, AFailureBeforeTheLastFileIsWrittenReplacesNone) {
-    for (const auto& state : app::StateTable) Put(std::string(state.fileName), "old");
+    for (const auto& state : format::StateTable) Put(std::string(state.fileName), "old");
     const auto nodelist = Put("nodelist", std::string(QueenslandOnly));
     int errors[2];
     ASSERT_EQ(::pipe(errors), 0);
@@ -197,7 +197,7 @@ TEST_F(ScratchDir, AFailureBeforeTheLastFileIsWrittenReplacesNone) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{2 * app::BbsRecordSize, 2 * app::BbsRecordSize};
+        const rlimit limit{2 * format::BbsRecordSize, 2 * format::BbsRecordSize};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
         (void)!::write(errors[1], run.err.data(), run.err.size());
@@ -214,7 +214,7 @@ TEST_F(ScratchDir, AFailureBeforeTheLastFileIsWrittenReplacesNone) {
     EXPECT_EQ(WEXITSTATUS(status), tools::ExitFiles) << err;
     EXPECT_NE(err.find("qld-bbs.dat: write failed"), std::string::npos) << err;
     EXPECT_NE(err.find("none of the 8 files was replaced"), std::string::npos) << err;
-    for (const auto& state : app::StateTable) EXPECT_EQ(Slurp(dir / state.fileName), "old") << state.fileName;
+    for (const auto& state : format::StateTable) EXPECT_EQ(Slurp(dir / state.fileName), "old") << state.fileName;
     EXPECT_EQ(Names().size(), 9u);  // the eight and the nodelist, no temporaries
 }
 
@@ -231,7 +231,7 @@ bool SetImmutable(const std::filesystem::path& path, bool on) {
 }
 
 TEST_F(ScratchDir, AFailureWhileRenamingNamesWhatWasAndWasNotReplaced) {
-    for (const auto& state : app::StateTable) Put(std::string(state.fileName), "old");
+    for (const auto& state : format::StateTable) Put(std::string(state.fileName), "old");
     const auto nodelist = Put("nodelist", std::string(QueenslandOnly));
     if (!SetImmutable(dir / "qld-bbs.dat", true)) GTEST_SKIP() << "no immutable files here (needs root and ext4 or the like)";
     const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
@@ -244,7 +244,7 @@ TEST_F(ScratchDir, AFailureWhileRenamingNamesWhatWasAndWasNotReplaced) {
         << run.err;
     EXPECT_EQ(Slurp(dir / "qld-bbs.dat"), "old");
     EXPECT_EQ(Slurp(dir / "act-bbs.dat"), "old");
-    EXPECT_EQ(Slurp(dir / "wa-bbs.dat").size(), app::BbsRecordSize);
+    EXPECT_EQ(Slurp(dir / "wa-bbs.dat").size(), format::BbsRecordSize);
     EXPECT_EQ(Names().size(), 9u);
 }
 
