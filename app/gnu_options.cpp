@@ -24,10 +24,11 @@ constexpr std::string_view HelpText =
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Environment: EZY, TASK, NO_COLOR, TERM, TALQUIRE_CHARSET, TALQUIRE_REPEAT,\n"
-    "TALQUIRE_DIALER; as a door TALQUIRE_DROPFILE, TALQUIRE_TELNET, TALQUIRE_CONNECT,\n"
-    "TALQUIRE_ESCDELAY, TALQUIRE_IDLE, TALQUIRE_STALL, TALQUIRE_LOG; as a telnet\n"
-    "service TALQUIRE_TELNET_WAIT.\n"
+    "Environment: EZY, TASK, NO_COLOR, TERM, LANG, LC_CTYPE, LC_ALL,\n"
+    "NCURSES_NO_UTF8_ACS, TALQUIRE_CHARSET, TALQUIRE_REPEAT, TALQUIRE_DIALER; as a\n"
+    "door TALQUIRE_DROPFILE, TALQUIRE_TELNET, TALQUIRE_CONNECT, TALQUIRE_ESCDELAY,\n"
+    "TALQUIRE_IDLE, TALQUIRE_STALL, TALQUIRE_LOG; as a telnet service\n"
+    "TALQUIRE_TELNET_WAIT.\n"
     "Full documentation: man talquire\n";
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "format/entry_form.h"
 #include "tools/cp437_text.h"
 #include "tools/dat_file.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 
@@ -50,20 +51,7 @@ std::string Where(std::size_t s, std::size_t r, const format::BbsRecord& record)
            Shown(record, format::BbsField::SystemName);
 }
 
-std::string HtmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string HtmlEscaped(std::string_view text) { return MarkupEscaped(text, "&#39;"); }
 
 constexpr std::string_view PageHead =
     "<!DOCTYPE html>\n"

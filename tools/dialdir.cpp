@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "tools/visible_text.h"
+
 namespace tools {
 
 const std::vector<DialdirFormatRow> DialdirFormats{
@@ -319,20 +321,7 @@ std::string OneLine(std::string_view text) {
     return std::string(trimmed.empty() ? std::string_view("?") : trimmed);
 }
 
-std::string XmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string XmlEscaped(std::string_view text) { return MarkupEscaped(text, "&apos;"); }
 
 }  // namespace
 

@@ -45,4 +45,19 @@ std::string VisibleText(std::string_view text) {
     return out;
 }
 
+std::string MarkupEscaped(std::string_view text, std::string_view apostrophe) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += apostrophe; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace tools

@@ -1,6 +1,7 @@
 #pragma once
-// Text from files and command lines made safe to show on a terminal: no
-// byte of it can start an escape sequence, move the cursor or ring the bell.
+// Text from files and command lines made safe where it goes: on a terminal
+// no byte of it can start an escape sequence, move the cursor or ring the
+// bell; in an HTML page or an XML file none can end an attribute or a tag.
 
 #include <string>
 #include <string_view>
@@ -11,5 +12,10 @@ namespace tools {
 // as \x1B, the C1 controls as \u009B, and each byte that is not part of a
 // UTF-8 character as \xE9. Everything else is unchanged.
 std::string VisibleText(std::string_view text);
+
+// Text for an attribute value or element content: &, <, >, " and ' as
+// character references, the apostrophe as `apostrophe` (HTML pages write
+// &#39;, XML files &apos;). Everything else is unchanged.
+std::string MarkupEscaped(std::string_view text, std::string_view apostrophe);
 
 }  // namespace tools

@@ -11,7 +11,16 @@ sequence, SGR parameter or control byte is written down in `faults` instead
 of being acted on, so a test can demand that there are none. Its screen is
 80 x 25 unless made otherwise."""
 
+import time
+
 WIDTH, HEIGHT = 80, 25
+
+# Cells' colours as the PC numbers them, and the viewer's state menu rows
+# as this terminal shows them (CP437 bytes).
+WHITE, BLUE, YELLOW, CYAN = 15, 1, 14, 3
+STATE_MENU_LABELS = [b" West Australia     ", b" South Australia    ", b" Northern Territory ",
+                     b" Tasmania           ", b" Victoria           ", b" New South Wales    ",
+                     b" Queensland         ", b" Capital Territory  "]
 
 # ANSI colour order to the PC's (red and blue swap places).
 ANSI_TO_CGA = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -181,3 +190,22 @@ class BbsTerminal:
                 self.fg = ANSI_TO_CGA[p - 30]
             elif 40 <= p <= 47:
                 self.bg = ANSI_TO_CGA[p - 40]
+
+
+class TerminalLink:
+    """For a link whose far end draws on a BbsTerminal in self.screen:
+    waiting for what the screen shows. The class supplies pump(seconds),
+    which reads and draws what comes, and sets closed once the link has
+    ended."""
+
+    closed = False
+
+    def wait_for(self, condition, what, seconds=10):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if condition(self.screen):
+                return
+            if self.closed:
+                break
+            self.pump(0.05)
+        raise AssertionError("never saw %s; faults %s" % (what, self.screen.faults))

@@ -15,10 +15,10 @@ import subprocess
 import termios
 import time
 
-from bbs_terminal import BbsTerminal
+from bbs_terminal import BbsTerminal, TerminalLink
 
 
-class Door:
+class Door(TerminalLink):
     """The program on one end of the link, the test on the other.
 
     mode "stdio": a socket pair on standard input and output; "fd3": the
@@ -86,14 +86,6 @@ class Door:
             if self.screen.replies:
                 self.send(self.screen.replies)
                 self.screen.replies = b""
-
-    def wait_for(self, condition, what, seconds=10):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if condition(self.screen):
-                return
-            self.pump(0.05)
-        raise AssertionError(f"never saw {what}; faults {self.screen.faults}")
 
     def wait_for_exit(self, seconds=10):
         """Reads what comes until the program ends; its exit status."""

@@ -13,7 +13,7 @@ import subprocess
 import threading
 import time
 
-from bbs_terminal import BbsTerminal
+from bbs_terminal import BbsTerminal, TerminalLink
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 ECHO, SGA, TTYPE, NAWS = 1, 3, 24, 31
@@ -78,7 +78,7 @@ class Service:
         self.process.stderr.close()
 
 
-class BbsCaller:
+class BbsCaller(TerminalLink):
     """A telnet client with a BBS terminal: agrees to what the server offers,
     reports size and terminal_type when asked, refuses the rest."""
 
@@ -167,16 +167,6 @@ class BbsCaller:
             if self.screen.replies:
                 self.send(self.screen.replies)
                 self.screen.replies = b""
-
-    def wait_for(self, condition, what, seconds=10):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if condition(self.screen):
-                return
-            if self.closed:
-                break
-            self.pump(0.05)
-        raise AssertionError("never saw %s; faults %s" % (what, self.screen.faults))
 
     def wait_for_close(self, seconds=10):
         end = time.monotonic() + seconds

@@ -14,27 +14,15 @@ import shutil
 import tempfile
 import unittest
 
-from bbs_terminal import BbsTerminal
-from demo_data import prepare_demo
+from bbs_terminal import BLUE, CYAN, WHITE, YELLOW, BbsTerminal
+from bbs_terminal import STATE_MENU_LABELS as LABELS
+from demo_data import BIN, DemoLists
 from door_link import Door
 
-BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
-BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
-SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
-
-WHITE, BLUE, YELLOW, CYAN = 15, 1, 14, 3
-LABELS = [b" West Australia     ", b" South Australia    ", b" Northern Territory ", b" Tasmania           ",
-          b" Victoria           ", b" New South Wales    ", b" Queensland         ", b" Capital Territory  "]
 
 
-class DoorTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.workdir = prepare_demo(SOURCE, BUILD, "talquire-door-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.workdir, ignore_errors=True)
+class DoorTest(DemoLists, unittest.TestCase):
+    demo_prefix = "talquire-door-"
 
     def start(self, *args, charset="cp437", **options):
         door = Door(BIN, self.workdir, args, charset, **options)

@@ -5,18 +5,11 @@ caller's screen, read by the BBS-terminal model, must be cell for cell the
 same through either relay as on a straight link, on the first frame and
 after every step of a walk through the program."""
 
-import os
-import select
-import shutil
 import time
 import unittest
 
-from demo_data import prepare_demo
+from demo_data import BIN, DemoLists
 from door_link import Door
-
-BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
-BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
-SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
 
 RELAYS = {
     "straight": lambda data: data,
@@ -56,14 +49,8 @@ def settle(door, quiet=0.3, timeout=10):
             last = time.monotonic()
 
 
-class DoorRelayTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.workdir = prepare_demo(SOURCE, BUILD, "talquire-relay-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.workdir, ignore_errors=True)
+class DoorRelayTest(DemoLists, unittest.TestCase):
+    demo_prefix = "talquire-relay-"
 
     def test_the_screen_is_the_same_through_every_relay(self):
         doors = {}

@@ -16,12 +16,8 @@ import time
 import unittest
 from datetime import datetime
 
-from demo_data import prepare_demo
+from demo_data import BIN, DemoLists
 from door_link import Door
-
-BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
-BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
-SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
 
 MENU_LAST = b" Capital Territory  "
 
@@ -37,18 +33,16 @@ def door_sys(node="7", seconds="754", graphics="GR", port="COM1:"):
     return lines + ["0"] * (52 - len(lines))
 
 
-class DoorSessionTest(unittest.TestCase):
+class DoorSessionTest(DemoLists, unittest.TestCase):
+    demo_prefix = "talquire-session-"
+
     @classmethod
     def setUpClass(cls):
-        cls.workdir = prepare_demo(SOURCE, BUILD, "talquire-session-")
+        super().setUpClass()
         # Only node 7's configuration file: the host check passes only when
         # the drop file's node reaches it.
         host = os.path.join(cls.workdir, "host")
         os.rename(os.path.join(host, "CONFIG.EZY"), os.path.join(host, "CONFIG.7"))
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.workdir, ignore_errors=True)
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="talquire-session-files-")

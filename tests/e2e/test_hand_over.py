@@ -12,14 +12,10 @@ import socket
 import threading
 import unittest
 
-from demo_data import prepare_demo
+from demo_data import BIN, DemoLists
 from door_link import Door
 from tmux_harness import as_seen, parse_capture
 from viewer_host import Host, record
-
-BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
-BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
-SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
 
 BANNER = b"Welcome to the Harbour Lights test board\r\n"
 
@@ -158,14 +154,8 @@ class HandOverTest(unittest.TestCase):
         s.wait_for_text("[exit 0]")
 
 
-class DoorHandOverTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.workdir = prepare_demo(SOURCE, BUILD, "talquire-door-call-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.workdir, ignore_errors=True)
+class DoorHandOverTest(DemoLists, unittest.TestCase):
+    demo_prefix = "talquire-door-call-"
 
     def test_on_a_door_link_enter_offers_no_call_and_ctrl_z_is_a_key(self):
         door = Door(BIN, self.workdir, ["-SNSW"])

@@ -9,13 +9,8 @@ import shutil
 import sys
 import unittest
 
-from demo_data import prepare_demo
+from demo_data import BIN, DemoLists
 from tmux_harness import TmuxSession, as_seen, parse_capture
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.environ.get("TALQUIRE_SOURCE", os.path.join(HERE, "..", ".."))
-BUILD = os.environ.get("TALQUIRE_BUILD", os.path.join(SOURCE, "build"))
-BIN = os.path.abspath(os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire"))
 
 # Item lines of the list: columns 15-62, rows 6-13; the bar's first cell is
 # the right-pointing marker, the name starts two cells in.
@@ -28,18 +23,12 @@ def row_text(cells, row, first, last):
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
-class PickDialog(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.data = prepare_demo(SOURCE, BUILD, "talquire-pick-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.data, ignore_errors=True)
+class PickDialog(DemoLists, unittest.TestCase):
+    demo_prefix = "talquire-pick-"
 
     def setUp(self):
-        self.s = TmuxSession([BIN, "-SNSW"], cwd=self.data,
-                             env={"EZY": os.path.join(self.data, "host"), "TERM": "xterm-256color",
+        self.s = TmuxSession([BIN, "-SNSW"], cwd=self.workdir,
+                             env={"EZY": os.path.join(self.workdir, "host"), "TERM": "xterm-256color",
                                   "LANG": "C.UTF-8"})
         self.s.start()
         self.addCleanup(self.s.close)

@@ -14,28 +14,17 @@ import subprocess
 import time
 import unittest
 
-from demo_data import prepare_demo
+from bbs_terminal import BLUE, CYAN, WHITE, YELLOW
+from bbs_terminal import STATE_MENU_LABELS as LABELS
+from demo_data import BIN, BUILD, SOURCE, DemoLists, prepare_demo
 from telnet_service import DO, DONT, ECHO, IAC, NAWS, SB, SGA, TTYPE, WILL, BbsCaller, Service
 from tmux_harness import TmuxSession, parse_capture
 
-BUILD = os.environ.get("TALQUIRE_BUILD", "../../build")
-BIN = os.environ.get("TALQUIRE_BIN") or os.path.join(BUILD, "talquire")
-SOURCE = os.environ.get("TALQUIRE_SOURCE", "../..")
-
-WHITE, BLUE, YELLOW, CYAN = 15, 1, 14, 3
-LABELS = [b" West Australia     ", b" South Australia    ", b" Northern Territory ", b" Tasmania           ",
-          b" Victoria           ", b" New South Wales    ", b" Queensland         ", b" Capital Territory  "]
 
 
 @unittest.skipUnless(shutil.which("systemd-socket-activate"), "systemd-socket-activate is missing (scripts/install-deps)")
-class TelnetServiceTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.workdir = prepare_demo(SOURCE, BUILD, "talquire-telnet-")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.workdir, ignore_errors=True)
+class TelnetServiceTest(DemoLists, unittest.TestCase):
+    demo_prefix = "talquire-telnet-"
 
     def serve(self, **env):
         service = Service(BIN, self.workdir, env)

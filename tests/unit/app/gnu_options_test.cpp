@@ -48,7 +48,8 @@ TEST(GnuOptions, HelpAndVersionAnswerAndNothingElseDoes) {
 
 TEST(GnuOptions, HelpNamesEverySettingTheViewerReadsAndFitsEightyColumns) {
     const std::string help = Answer({"--help"});
-    for (const char* name : {"EZY", "TASK", "NO_COLOR", "TERM", "TALQUIRE_CHARSET", "TALQUIRE_REPEAT", "TALQUIRE_DIALER",
+    for (const char* name : {"EZY", "TASK", "NO_COLOR", "TERM", "LANG", "LC_CTYPE", "LC_ALL", "NCURSES_NO_UTF8_ACS",
+                             "TALQUIRE_CHARSET", "TALQUIRE_REPEAT", "TALQUIRE_DIALER",
                              "TALQUIRE_DROPFILE", "TALQUIRE_TELNET", "TALQUIRE_CONNECT", "TALQUIRE_ESCDELAY",
                              "TALQUIRE_IDLE", "TALQUIRE_STALL", "TALQUIRE_LOG", "TALQUIRE_TELNET_WAIT"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
