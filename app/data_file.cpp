@@ -51,15 +51,15 @@ void CloseDataFile() { platform::CloseRecordFile(DataFile); }
 bool ReopenChangedDataFile() {
     if (!platform::RecordFileChanged(DataFile)) return true;
     // A list being rewritten in place (cp truncates, then writes) holds no
-    // whole record for a moment; that must not end every caller's session.
-    // The open file stays as it is, so the next look sees the change again.
+    // whole record for a moment, and a writer may hold it locked while it
+    // writes; neither must end every caller's session. The open file stays
+    // as it is, so the next look sees the change again.
     platform::RecordFile changed;
     platform::AssignFile(changed, DataFileName);
-    if (platform::TryOpenRecordFile(changed, format::BbsRecordSize) == platform::DosError::Ok) {
-        const std::int32_t records = platform::RecordCount(changed);
-        platform::CloseRecordFile(changed);
-        if (records <= 0) return false;
-    }
+    if (platform::TryOpenRecordFile(changed, format::BbsRecordSize) != platform::DosError::Ok) return false;
+    const std::int32_t records = platform::RecordCount(changed);
+    platform::CloseRecordFile(changed);
+    if (records <= 0) return false;
     const std::int16_t shown = CurrentRecord;
     CloseDataFile();
     OpenDataFile();

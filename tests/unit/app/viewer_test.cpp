@@ -1,5 +1,7 @@
 #include "app/viewer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -351,6 +353,39 @@ TEST_F(ChangingFileTest, FileThatShrankDuringADialogIsCountedAgainAfterIt) {
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown.back(), "Status 1");
     EXPECT_EQ(Counter(), "BBS 01 of 01\xC4\xC4\xC4");
+}
+
+// A writer that locks the list for its rewrite in place: while the lock is
+// held the entry shown stays and the key only looks again; once it is let
+// go the next key acts on the new list.
+TEST_F(ChangingFileTest, ListLockedForItsRewriteIsWaitedForAtTheNextKey) {
+    WriteSampleFile("nsw-bbs.dat", 3);
+    int writer = -1;
+    std::vector<std::string> shown;
+    testing::WatchingBackend watcher(pc_, [&](int wait) {
+        if (wait < 1) return;
+        shown.push_back(ShownStatus());
+        if (wait == 1) {
+            writer = ::open("nsw-bbs.dat", O_RDWR);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+            std::string bytes;
+            for (const char* status : {"New 1", "New 2"}) {
+                format::BbsRecord entry = testing::SampleRecord(1);
+                format::SetFieldText(entry, format::BbsField::Status, status);
+                bytes += testing::Bytes(entry);
+            }
+            ASSERT_EQ(::ftruncate(writer, 0), 0);
+            ASSERT_EQ(::pwrite(writer, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        }
+        if (wait == 2) ::close(writer);  // the lock goes with it
+    });
+    pc_.Key(Enter);
+    for (const platform::PcKey& key : {Extended(PgDn), Extended(PgDn)}) pc_.Script(key);
+    const testing::ProgramEnd end = RunProgram({"-SNSW"});
+    EXPECT_FALSE(end.terminated);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Status 1", "Status 1", "New 2"}));
+    EXPECT_EQ(Counter(), "BBS 02 of 02\xC4\xC4\xC4");
 }
 
 TEST_F(ChangingFileTest, GrownFileShowsItsNewEntries) {
