@@ -14,18 +14,4 @@ platform::CountedString RecordCountText;
 bool QuitRequested = false;
 platform::CountedString FindText;
 
-void ResetViewerStateForTest() {
-    CurrentState = 0;
-    StartState = 0;
-    DataFileName.clear();
-    StateAdjective.clear();
-    DataFile = platform::RecordFile{};
-    CurrentEntry = format::BbsRecord{};
-    CurrentRecord = 0;
-    LastRecord = 0;
-    RecordCountText.clear();
-    QuitRequested = false;
-    FindText.clear();
-}
-
 }  // namespace app

@@ -34,7 +34,4 @@ extern bool QuitRequested;
 // empty until the first search.
 extern platform::CountedString FindText;
 
-// Back to the zeroed start (for tests, which run many programs in one process).
-void ResetViewerStateForTest();
-
 }  // namespace app

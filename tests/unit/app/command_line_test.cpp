@@ -8,6 +8,7 @@
 #include "format/state_table.h"
 #include "platform/video_memory.h"
 #include "viewer_fixture.h"
+#include "tests/support/viewer_state.h"
 
 namespace app {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(CommandLineTest, StateOptionPreselectsTheMenuRow) {
         for (const std::string& argument : c.arguments) shown += argument + " ";
         SCOPED_TRACE("arguments: " + shown);
         platform::HeadlessBackend pc;
-        ResetViewerStateForTest();
+        testing_support::ResetViewerState();
         const testing::ProgramEnd end = RunProgram(c.arguments);
         EXPECT_FALSE(end.terminated) << "the menu waits for a key";
         EXPECT_EQ(HighlightedMenuRow(), c.row);
@@ -66,7 +67,7 @@ TEST_F(CommandLineTest, QuestionMarkAnywhereShowsTheUsageInsteadOfTheMenu) {
     for (const auto& arguments : cases) {
         SCOPED_TRACE("first argument: " + arguments.front());
         platform::HeadlessBackend pc;
-        ResetViewerStateForTest();
+        testing_support::ResetViewerState();
         const testing::ProgramEnd end = RunProgram(arguments);
         EXPECT_TRUE(end.terminated);
         EXPECT_EQ(end.exitCode, 0);

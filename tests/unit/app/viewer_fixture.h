@@ -28,6 +28,7 @@
 #include "platform/video_memory.h"
 #include "tests/support/forwarding_backend.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/viewer_state.h"
 
 namespace app::testing {
 
@@ -125,7 +126,7 @@ protected:
     void SetUp() override {
         ::unsetenv("EZY");
         ::unsetenv("TASK");
-        ResetViewerStateForTest();
+        testing_support::ResetViewerState();
         platform::FileOpenMode = 2;
         WriteHostFiles();
     }
