@@ -8,6 +8,6 @@
 namespace app {
 
 // Enter in the entry screen, on CurrentEntry. Nothing without an address.
-void CallBbs();
+[[gnu::cold]] void CallBbs();
 
 }  // namespace app

@@ -19,10 +19,10 @@ using InstalledCheck = bool (*)(std::string_view name);
 // The arguments to run; empty when nothing here can call the protocol
 // (rlogin without SyncTERM and without a dialer). A dialer of blanks
 // counts as unset.
-std::vector<std::string> DialerCommand(const platform::BoardAddress& address, std::string_view dialer,
+[[gnu::cold]] std::vector<std::string> DialerCommand(const platform::BoardAddress& address, std::string_view dialer,
                                        InstalledCheck installed);
 
 // "telnet bbs.example.net.au port 2323", "ssh sysop@bbs.example.net port 22".
-std::string DescribeAddress(const platform::BoardAddress& address);
+[[gnu::cold]] std::string DescribeAddress(const platform::BoardAddress& address);
 
 }  // namespace app

@@ -53,30 +53,49 @@ constexpr char32_t GlyphOf(std::uint8_t byte) {
     return HighGlyphs[byte - 0x80];
 }
 
-struct Tables {
-    std::array<std::string, 256> utf8;
-    // (code point, byte) for the printable bytes, sorted by code point.
-    std::array<std::pair<char32_t, std::uint8_t>, 95 + 128> reverse;
-
-    Tables() {
-        for (int b = 0; b < 256; ++b) AppendUtf8(GlyphOf(static_cast<std::uint8_t>(b)), utf8[b]);
-        std::size_t n = 0;
-        for (int b = 0x20; b < 0x7F; ++b) reverse[n++] = {static_cast<char32_t>(b), static_cast<std::uint8_t>(b)};
-        for (int b = 0x80; b < 0x100; ++b) reverse[n++] = {HighGlyphs[b - 0x80], static_cast<std::uint8_t>(b)};
-        std::sort(reverse.begin(), reverse.end());
-    }
+// Every byte's glyph as UTF-8, and (code point, byte) for the printable
+// bytes sorted by code point: both built where the program is compiled.
+struct Utf8Glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
 };
 
-const Tables& TheTables() {
-    static const Tables tables;
-    return tables;
+constexpr Utf8Glyph EncodeUtf8(char32_t cp) {
+    Utf8Glyph g;
+    auto put = [&](unsigned byte) { g.bytes[g.size++] = static_cast<char>(byte); };
+    if (cp < 0x80) {
+        put(cp);
+    } else if (cp < 0x800) {
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    }
+    return g;
 }
+
+constexpr auto Utf8Glyphs = [] {
+    std::array<Utf8Glyph, 256> glyphs{};
+    for (int b = 0; b < 256; ++b) glyphs[b] = EncodeUtf8(GlyphOf(static_cast<std::uint8_t>(b)));
+    return glyphs;
+}();
+
+constexpr auto Reverse = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 95 + 128> reverse{};
+    std::size_t n = 0;
+    for (int b = 0x20; b < 0x7F; ++b) reverse[n++] = {static_cast<char32_t>(b), static_cast<std::uint8_t>(b)};
+    for (int b = 0x80; b < 0x100; ++b) reverse[n++] = {HighGlyphs[b - 0x80], static_cast<std::uint8_t>(b)};
+    std::sort(reverse.begin(), reverse.end());
+    return reverse;
+}();
 
 }  // namespace
 
 char32_t Cp437Glyph(std::uint8_t byte) { return GlyphOf(byte); }
 
-std::string_view Cp437Utf8(std::uint8_t byte) { return TheTables().utf8[byte]; }
+std::string_view Cp437Utf8(std::uint8_t byte) { return {Utf8Glyphs[byte].bytes.data(), Utf8Glyphs[byte].size}; }
 
 std::uint8_t Cp437SafeByte(std::uint8_t byte) {
     if (byte < 0x20) return SafeLowBytes[byte];
@@ -85,9 +104,8 @@ std::uint8_t Cp437SafeByte(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
-    const auto& reverse = TheTables().reverse;
-    auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char32_t, std::uint8_t>{codePoint, 0});
-    if (it == reverse.end() || it->first != codePoint) return std::nullopt;
+    auto it = std::lower_bound(Reverse.begin(), Reverse.end(), std::pair<char32_t, std::uint8_t>{codePoint, 0});
+    if (it == Reverse.end() || it->first != codePoint) return std::nullopt;
     return it->second;
 }
 

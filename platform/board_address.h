@@ -33,7 +33,7 @@ std::string_view ProtocolName(CallProtocol protocol);
 std::uint16_t DefaultPort(CallProtocol protocol);
 
 // The address as a URL: telnet://bbs.example.net:2323, ssh://sysop@[2001:db8::1]:22.
-std::string AddressUrl(const BoardAddress& address);
+[[gnu::cold]] std::string AddressUrl(const BoardAddress& address);
 
 // A host name (labels of letters, digits and inner hyphens, at most 63
 // characters each and 253 in all, the last one not all digits) or an IPv4
@@ -44,12 +44,12 @@ bool ValidUser(std::string_view user);
 std::optional<std::uint16_t> ParsePort(std::string_view text);
 
 // Every address in the text, in the order written, each once.
-std::vector<BoardAddress> FindBoardAddresses(std::string_view text);
+[[gnu::cold]] std::vector<BoardAddress> FindBoardAddresses(std::string_view text);
 
 // Every host the text names, callable or not, in the order written, each
 // once as written: also a host alone and one beside mail protocols only
 // ("host (binkp)"), as a nodelist names a mailer's host; the host of a URL
 // of any scheme. The same words and host rules as FindBoardAddresses.
-std::vector<std::string> FindBoardHosts(std::string_view text);
+[[gnu::cold]] std::vector<std::string> FindBoardHosts(std::string_view text);
 
 }  // namespace platform

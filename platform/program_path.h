@@ -7,6 +7,6 @@ namespace platform {
 
 // A name with a slash is a path; any other is looked up in PATH (an empty
 // PATH entry is the current directory). True for an executable file.
-bool ProgramOnPath(std::string_view name);
+[[gnu::cold]] bool ProgramOnPath(std::string_view name);
 
 }  // namespace platform

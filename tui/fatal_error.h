@@ -8,7 +8,7 @@ namespace tui {
 
 // Leaves the cursor at the start of the line under the closing rule and
 // CurrentAttribute at 11; the cursor's visibility is not touched.
-void FatalError(std::string_view message, std::string_view programName, std::string_view notice,
+[[gnu::cold]] void FatalError(std::string_view message, std::string_view programName, std::string_view notice,
                 std::string_view version);
 
 }  // namespace tui

@@ -54,7 +54,7 @@ OrRefusal<std::string> DropFilePath(int argc, const char* const* argv) {
     return std::string(value ? value : "");
 }
 
-OrRefusal<DropFile> ReadDropFile(const std::string& path) {
+[[gnu::cold]] OrRefusal<DropFile> ReadDropFile(const std::string& path) {
     const std::string shown = Printable(path);
     std::ifstream in(path, std::ios::binary);
     struct stat info;
@@ -81,7 +81,7 @@ OrRefusal<long> TimeSetting(const char* name, long fallback) {
     return *ms;
 }
 
-OrRefusal<int> ConnectTo(const std::string& setting) {
+[[gnu::cold]] OrRefusal<int> ConnectTo(const std::string& setting) {
     const auto target = ParseHostPort(setting);
     if (!target) return LinkRefused("TALQUIRE_CONNECT=" + Printable(setting) + " is not HOST:PORT");
     struct addrinfo hints;

@@ -20,27 +20,27 @@ struct DoorLogEntry {
 // duration=129s ended=quit" and a line feed, times in local time. The
 // caller's name goes out as UTF-8 with quotes, backslashes and control
 // bytes escaped, so no name can forge a line.
-std::string DoorLogLine(const DoorLogEntry& entry);
+[[gnu::cold]] std::string DoorLogLine(const DoorLogEntry& entry);
 
 // Opens path for appending (creating it), -1 when it cannot be.
-int OpenDoorLog(const std::string& path);
+[[gnu::cold]] int OpenDoorLog(const std::string& path);
 // One write of the whole line; false when it did not all go.
-bool AppendDoorLog(int fd, std::string_view line);
+[[gnu::cold]] bool AppendDoorLog(int fd, std::string_view line);
 
 // The line of a session that a signal ends, kept ready for the signal
 // handler, which may not format times or allocate: everything but the end
 // time and the duration is built here, with the zone's UTC offset now and
 // at its next change in the following two days (entry.end is now; ended is
 // not used). Called again whenever the node changes, and now and then.
-void PrepareSignalLogLine(int fd, const DoorLogEntry& entry);
+[[gnu::cold]] void PrepareSignalLogLine(int fd, const DoorLogEntry& entry);
 // No line for a signal from here on: the session's own line is written.
 void DisarmSignalLogLine();
 // The prepared line as DoorLogLine would give it for a session that ended
 // at end by signal sig: "ended=hangup" for SIGHUP, "ended=signal N" for any
 // other. Async-signal-safe; empty when nothing is prepared.
-std::string_view SignalLogLine(std::time_t end, int sig);
+[[gnu::cold]] std::string_view SignalLogLine(std::time_t end, int sig);
 // From a signal handler: appends that line, once, in the process that
 // prepared it (not a child forked to run another program).
-void WriteSignalLogLine(int sig);
+[[gnu::cold]] void WriteSignalLogLine(int sig);
 
 }  // namespace platform::terminal

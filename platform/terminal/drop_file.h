@@ -39,6 +39,6 @@ struct DropFileFault {
 // The host package's nodes are 1 to this.
 inline constexpr int HighestDropFileNode = 250;
 
-std::variant<DropFile, DropFileFault> ParseDropFile(std::string_view text);
+[[gnu::cold]] std::variant<DropFile, DropFileFault> ParseDropFile(std::string_view text);
 
 }  // namespace platform::terminal

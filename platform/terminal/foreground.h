@@ -14,7 +14,7 @@ namespace platform::terminal {
 // process group, so that it has the terminal's foreground, and waits for
 // it to end. Meanwhile Ctrl+C and Ctrl+\ belong to it alone, and a
 // suspend stops both it and this program, as a job does.
-ForegroundResult RunProgram(const std::vector<std::string>& arguments);
+[[gnu::cold]] ForegroundResult RunProgram(const std::vector<std::string>& arguments);
 
 // Stops the process as the terminal's suspend key would; returns once it
 // is continued (at once when no shell is there to continue it).

@@ -103,7 +103,7 @@ struct Stroke {
     std::uint8_t mods = 0;
 };
 
-Stroke NamedStroke(Named key, std::uint8_t mods = 0) { return {true, static_cast<std::uint8_t>(key), mods}; }
+constexpr Stroke NamedStroke(Named key, std::uint8_t mods = 0) { return {true, static_cast<std::uint8_t>(key), mods}; }
 Stroke CharStroke(std::uint8_t c) { return {false, c, 0}; }
 
 std::optional<PcKey> AltCharacter(std::uint8_t c) {
@@ -137,7 +137,7 @@ std::optional<PcKey> ToPcKey(const Stroke& s) {
 
 // xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8).
 // iTerm2 reports Option as Meta, so Meta counts as Alt.
-std::uint8_t ModsOfParameter(int m) {
+constexpr std::uint8_t ModsOfParameter(int m) {
     const int bits = m - 1;
     std::uint8_t mods = static_cast<std::uint8_t>(bits & 7);
     if (bits & 8) mods |= Alt;
@@ -215,61 +215,88 @@ constexpr SingleSequence SingleSequences[] = {
     {"\033Oc", Named::Right, Ctrl},  {"\033Od", Named::Left, Ctrl},
 };
 
+// One sequence of the table, built where the program is compiled.
+constexpr std::size_t LongestSequence = 8;  // CSI 34 ; 16 ~
 struct Entry {
-    std::string bytes;
+    std::array<char, LongestSequence> text{};
+    std::uint8_t size = 0;
     Stroke stroke;
+    constexpr std::string_view bytes() const { return {text.data(), size}; }
+    constexpr void Append(std::string_view more) {
+        for (char c : more) text[size++] = c;
+    }
+    constexpr void AppendNumber(int n) {
+        if (n >= 10) AppendNumber(n / 10);
+        text[size++] = static_cast<char>('0' + n % 10);
+    }
 };
 
-void ExpandForm(std::string_view form, std::string_view hash, Named key, std::uint8_t mods, std::vector<Entry>& out) {
-    auto fill = [&](std::string_view modifier) {
-        std::string s;
+// Calls add(entry) for every sequence of a form: once, or once for every
+// modifier parameter where the form has one.
+template <class Add>
+constexpr void ExpandForm(std::string_view form, std::string_view letter, int number, Named key, std::uint8_t mods, Add add) {
+    auto fill = [&](int modifier) {
+        Entry e;
         for (char c : form) {
-            if (c == '#') s.append(hash);
-            else if (c == '_') s.append(modifier);
-            else s.push_back(c);
+            if (c == '#' && number == 0) e.Append(letter);
+            else if (c == '#') e.AppendNumber(number);
+            else if (c == '_') e.AppendNumber(modifier);
+            else e.Append(std::string_view(&c, 1));
         }
-        return s;
+        e.stroke = NamedStroke(key, modifier == 0 ? mods : static_cast<std::uint8_t>(mods | ModsOfParameter(modifier)));
+        add(e);
     };
     if (form.find('_') == std::string_view::npos) {
-        out.push_back({fill(""), NamedStroke(key, mods)});
+        fill(0);
         return;
     }
-    for (int m = FirstModifier; m <= LastModifier; ++m)
-        out.push_back({fill(std::to_string(m)), NamedStroke(key, static_cast<std::uint8_t>(mods | ModsOfParameter(m)))});
+    for (int m = FirstModifier; m <= LastModifier; ++m) fill(m);
 }
+
+template <class Add>
+constexpr void EverySequence(Add add) {
+    for (const auto& k : LetterKeys)
+        for (auto form : LetterForms) ExpandForm(form, std::string_view(&k.final, 1), 0, k.key, 0, add);
+    for (const auto& k : NumberKeys)
+        for (const auto& f : NumberForms) ExpandForm(f.form, {}, k.number, k.key, static_cast<std::uint8_t>(k.mods | f.mods), add);
+    for (const auto& s : SingleSequences) {
+        Entry e;
+        e.Append(s.bytes);
+        e.stroke = NamedStroke(s.key, s.mods);
+        add(e);
+    }
+}
+
+constexpr std::size_t SequenceCount = [] {
+    std::size_t n = 0;
+    EverySequence([&](const Entry&) { ++n; });
+    return n;
+}();
 
 // Every sequence, sorted. No sequence is the beginning of another, so a
 // buffer matches at most one.
-const std::vector<Entry>& SequenceTable() {
-    static const std::vector<Entry> table = [] {
-        std::vector<Entry> t;
-        for (const auto& k : LetterKeys)
-            for (auto form : LetterForms) ExpandForm(form, std::string(1, k.final), k.key, 0, t);
-        for (const auto& k : NumberKeys)
-            for (const auto& f : NumberForms)
-                ExpandForm(f.form, std::to_string(k.number), k.key, static_cast<std::uint8_t>(k.mods | f.mods), t);
-        for (const auto& s : SingleSequences) t.push_back({std::string(s.bytes), NamedStroke(s.key, s.mods)});
-        std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.bytes < b.bytes; });
-        return t;
-    }();
+constexpr auto SequenceTable = [] {
+    std::array<Entry, SequenceCount> table{};
+    std::size_t n = 0;
+    EverySequence([&](const Entry& e) { table[n++] = e; });
+    std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.bytes() < b.bytes(); });
     return table;
-}
+}();
 
 enum class TableResult { None, Partial, Complete };
 
 TableResult MatchTable(std::string_view s, std::size_t& length, Stroke& stroke) {
-    const auto& table = SequenceTable();
-    auto after = std::upper_bound(table.begin(), table.end(), s,
-                                  [](std::string_view v, const Entry& e) { return v < std::string_view(e.bytes); });
+    const auto& table = SequenceTable;
+    auto after = std::upper_bound(table.begin(), table.end(), s, [](std::string_view v, const Entry& e) { return v < e.bytes(); });
     if (after != table.begin()) {
         const Entry& candidate = *(after - 1);
-        if (s.starts_with(candidate.bytes)) {
-            length = candidate.bytes.size();
+        if (s.starts_with(candidate.bytes())) {
+            length = candidate.bytes().size();
             stroke = candidate.stroke;
             return TableResult::Complete;
         }
     }
-    if (after != table.end() && std::string_view(after->bytes).starts_with(s)) return TableResult::Partial;
+    if (after != table.end() && after->bytes().starts_with(s)) return TableResult::Partial;
     return TableResult::None;
 }
 
@@ -496,7 +523,7 @@ Match DecodeAt(std::string_view s, const Context& c) {
 
 std::vector<std::string> KeySequences() {
     std::vector<std::string> sequences;
-    for (const auto& entry : SequenceTable()) sequences.push_back(entry.bytes);
+    for (const auto& entry : SequenceTable) sequences.emplace_back(entry.bytes());
     return sequences;
 }
 

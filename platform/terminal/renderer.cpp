@@ -63,10 +63,12 @@ Sequence Csi(int n, Final final) {
     return s;
 }
 
-Sequence AbsoluteMove(int column, int row) {
+// The row is left out where it is 1, also before a column where the
+// terminal takes an empty parameter for its default (CSI ; 5 H).
+Sequence AbsoluteMove(int column, int row, const TerminalDescription& d) {
     Sequence s;
     s += ControlSequenceIntroducer;
-    if (row != 1 || column != 1) s.AddNumber(row);
+    if (row != 1 || (column != 1 && !d.emptyParameters)) s.AddNumber(row);
     if (column != 1) {
         s += ParameterSeparator;
         s.AddNumber(column);
@@ -86,7 +88,7 @@ Sequence Steps(int n, char step, Final final) {
 // The move between two positions; a column or row of 0 is not known. Only
 // the moves the description has are weighed.
 Sequence MoveBetween(int fromColumn, int fromRow, int toColumn, int toRow, const TerminalDescription& d) {
-    const Sequence absolute = AbsoluteMove(toColumn, toRow);
+    const Sequence absolute = AbsoluteMove(toColumn, toRow, d);
     if (fromRow == 0) return absolute;
 
     // The column goes first: after the last column was written the cursor
@@ -179,31 +181,44 @@ void FrameRenderer::ForgetCursorAndPen() {
     cursorVisible_ = -1;
 }
 
-void FrameRenderer::ClearAll(bool colour, std::string& out) {
-    colour_ = colour;
-    // Black around the 80 x 25 screen on a larger terminal.
-    out += ControlSequenceIntroducer;
-    AppendNumber(Sgr::Reset, out);
-    if (colour) {
-        out += ParameterSeparator;
-        AppendNumber(BackgroundSgr(0), out);
-    }
-    out += static_cast<char>(Final::Graphics);
-    out += Spelling(Control::ClearScreen);
+void FrameRenderer::ClearAll(const PcScreenView& now, std::string& out) {
     if (description_.autoWrapOff) out += Spelling(Control::AutoWrapOff);
-    penKnown_ = true;
-    pen_ = Pen{};
-    if (colour) pen_.background = BackgroundSgr(0);
-    Look blank;
-    blank.foreground = colour ? AnyColour : 0;
-    // A terminal whose erase ignores the pen leaves its own background,
-    // which no cell of the PC's asks for: every cell is drawn.
-    if (colour && !description_.backgroundErase) blank.background = DefaultBackground;
-    shown_.fill(blank);
     cursorColumn_ = 0;
     cursorRow_ = 0;
     wrapPending_ = false;
     valid_ = true;
+    penKnown_ = false;
+    Look blank;
+    blank.foreground = colour_ ? AnyColour : 0;
+    // A terminal whose erase ignores the pen leaves its own background,
+    // which no cell of the PC's asks for: every cell is drawn.
+    if (colour_ && !description_.backgroundErase) blank.background = DefaultBackground;
+    const auto begin = wanted_.begin(), end = begin + wrapRows_ * ScreenWidth;
+
+    // On a terminal exactly as wide as the screen and no taller, a frame
+    // that draws every cell leaves nothing for the clear to do: the cells'
+    // old contents are simply not known.
+    const bool fitsExactly = now.terminalColumns == ScreenWidth && now.terminalRows > 0 && now.terminalRows <= ScreenHeight;
+    if (fitsExactly && std::find(begin, end, blank) == end) {
+        Look unknown;
+        unknown.character = 0;  // no look of a cell has it
+        shown_.fill(unknown);
+        return;
+    }
+    // Black around the 80 x 25 screen on a larger terminal. The clear's
+    // pen already has the foreground of the first glyph to be drawn.
+    Look clearing = blank;
+    clearing.background = 0;
+    const auto first = std::find_if(begin, end, [&](const Look& look) { return !(look == blank); });
+    if (colour_ && first != end && first->character != ' ') {
+        clearing.foreground = first->foreground;
+        clearing.character = first->character;
+    }
+    out += PenDelta(clearing);
+    pen_ = PenFor(clearing);
+    penKnown_ = true;
+    out += Spelling(Control::ClearScreen);
+    shown_.fill(blank);
 }
 
 // The pen the terminal is left with once a cell's look is set. What a blank
@@ -478,7 +493,8 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     // After a finished frame wanted_ still describes the cells it was made
     // from: only the cells whose bytes changed need a new look.
     const bool sinceLastFrame = settled_ && valid_ && now.colour == colour_;
-    if (!valid_ || now.colour != colour_) ClearAll(now.colour, out);
+    const bool redraw = !valid_ || now.colour != colour_;
+    colour_ = now.colour;
     writesOn_ = description_.writesOnAfterLastColumn && now.terminalColumns == ScreenWidth;
     wrapRows_ = now.terminalRows > 0 ? std::min(now.terminalRows, ScreenHeight) : ScreenHeight;
     for (int i = 0; i < CellCount; ++i) {
@@ -486,6 +502,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
         if (sinceLastFrame && cells[at] == settledCells_[at] && cells[at + 1] == settledCells_[at + 1]) continue;
         wanted_[i] = LookOf(cells[at], cells[at + 1], colour_);
     }
+    if (redraw) ClearAll(now, out);
 
     // Rows a shorter terminal does not have are never drawn: a move there
     // would stay on its last row, and a wrap would scroll it.

@@ -95,7 +95,7 @@ private:
         bool operator==(const Pen&) const = default;
     };
 
-    void ClearAll(bool colour, std::string& out);
+    void ClearAll(const PcScreenView& now, std::string& out);
     // Drawing one changed cell: reach it, then erase the blank run it
     // starts, or write it and repeat the run of its glyph; at the end of the
     // frame, place the cursor.

@@ -30,7 +30,7 @@ SizeOffer SizeOfferFor(int columns, int rows, bool callerLink);
 
 // The notice, wrapped at blanks into lines of at most columns characters (a
 // word longer than that is cut), at most rows lines.
-std::vector<std::string> SizeNoticeLines(int columns, int rows, SizeOffer offer);
+[[gnu::cold]] std::vector<std::string> SizeNoticeLines(int columns, int rows, SizeOffer offer);
 
 // The screen as a terminal of 24 rows shows it: LeftOutRow taken out, the
 // rows below it moved up one, and the last row blank black, which is what a

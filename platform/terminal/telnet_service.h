@@ -23,16 +23,16 @@ struct TelnetServiceStart {
 // Sends the offers, answers the client and reads until every answer the
 // first frame waits for has come, the wait is over or the client hangs up
 // (which the first read after this sees again).
-TelnetServiceStart NegotiateAtConnect(int inputFd, int outputFd, long waitMs);
+[[gnu::cold]] TelnetServiceStart NegotiateAtConnect(int inputFd, int outputFd, long waitMs);
 
 // The character set the terminal type asks for: CP437 for a BBS terminal,
 // UTF-8 for a Unix one, and for a client that named no terminal the program
 // knows, what TALQUIRE_CHARSET says, else CP437, as for any caller's link.
-CharsetSetting CharsetForTerminalType(const std::string& terminalType, CharsetSetting setting);
+[[gnu::cold]] CharsetSetting CharsetForTerminalType(const std::string& terminalType, CharsetSetting setting);
 
 // What TERM is for the rest of the program (and any program it runs): the
 // client's terminal type in lower case, as terminfo names terminals; without
 // one, a name of the charset's family.
-std::string TermForTerminalType(const std::string& terminalType, CharsetSetting charset);
+[[gnu::cold]] std::string TermForTerminalType(const std::string& terminalType, CharsetSetting charset);
 
 }  // namespace platform::terminal

@@ -62,6 +62,7 @@ TerminalDescription AnsiBbsDescription() {
     TerminalDescription d;
     d.columnAddress = false;
     d.rowAddress = false;
+    d.emptyParameters = false;
     d.eraseChars = false;
     d.bright = BrightSpelling::BoldAttribute;
     d.attributeOffs = false;

@@ -32,6 +32,7 @@ struct TerminalDescription {
     bool columnAddress = true;  // CHA
     bool rowAddress = true;     // VPA
     bool controlMoves = true;   // CR, LF and BS as moves
+    bool emptyParameters = true;  // an empty parameter is its default: CSI ; 5 H for row 1
     // Erase and repeat.
     bool eraseChars = true;       // ECH
     bool backgroundErase = true;  // erased cells (ECH, ED) take the current background

@@ -164,10 +164,11 @@ void SetRestoreSequence(std::string_view bytes) {
 void SetRestoreCursor(int column, int row) {
     const int next = 1 - CursorCurrent;
     int length = 0;
-    if (column > 0 && row > 0)
-        length = std::snprintf(CursorBytes[next], sizeof CursorBytes[next], "%.*s%d%c%d%c",
-                               static_cast<int>(ControlSequenceIntroducer.size()), ControlSequenceIntroducer.data(), row,
-                               ParameterSeparator, column, static_cast<char>(Final::Position));
+    if (column > 0 && row > 0) {
+        const std::string position = CursorPosition(column, row);
+        length = static_cast<int>(std::min(position.size(), sizeof CursorBytes[next]));
+        std::memcpy(CursorBytes[next], position.data(), static_cast<std::size_t>(length));
+    }
     CursorLength[next] = length;
     CursorCurrent = next;
 }

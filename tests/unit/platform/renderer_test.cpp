@@ -228,7 +228,10 @@ struct Screen {
     std::uint8_t Ch(int column, int row) const { return cells[static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2)]; }
     std::uint8_t Attr(int column, int row) const { return cells[static_cast<std::size_t>(((row - 1) * ScreenWidth + column - 1) * 2 + 1)]; }
     int terminalColumns = 0;  // not known unless a test says
-    PcScreenView View() const { return {&cells, cursorColumn, cursorRow, cursorVisible, bells, colour, terminalColumns}; }
+    int terminalRows = 0;
+    PcScreenView View() const {
+        return {&cells, cursorColumn, cursorRow, cursorVisible, bells, colour, terminalColumns, terminalRows};
+    }
 };
 
 // How far the random changes below reach.
@@ -340,13 +343,58 @@ TEST(Renderer, FirstFrameClearsAndUnchangedFrameIsEmpty) {
     screen.Write(1, 1, "TALQUIRE", 0x1F);
     FrameRenderer renderer;
     const std::string first = renderer.Render(screen.View());
-    EXPECT_EQ(first.rfind("\033[0;40m\033[2J", 0), 0u) << first;
+    EXPECT_EQ(first.rfind("\033[0;97;40m\033[2J", 0), 0u) << first;
     EXPECT_EQ(renderer.Render(screen.View()), "");
     screen.cursorVisible = true;
     screen.cursorColumn = 5;
     screen.cursorRow = 3;
     EXPECT_EQ(renderer.Render(screen.View()), "\033[3;5H\033[?25h");
     EXPECT_EQ(renderer.Render(screen.View()), "");
+}
+
+// How a full redraw opens: the clear in the pen of the first glyph drawn,
+// or no clear at all where every cell is drawn anyway on a terminal the
+// screen's size; the terminal shows the screen whatever it showed before.
+TEST(Renderer, FullRedrawOpening) {
+    const std::string shade = "\xE2\x96\x92";
+    struct Case {
+        const char* name;
+        int columns, rows;  // the terminal's size, 0 when not known
+        bool blackBlank;    // one cell a blank on black, as the clear leaves it
+        std::string opening;
+    };
+    const Case cases[] = {
+        {"size not known", 0, 0, false, "\033[0;37;40m\033[2J\033[?25l\033[H" + shade},
+        {"wider terminal", 100, 25, false, "\033[0;37;40m\033[2J\033[?25l\033[H" + shade},
+        {"taller terminal", 80, 30, false, "\033[0;37;40m\033[2J\033[?25l\033[H" + shade},
+        {"a blank the clear would leave", 80, 25, true, "\033[0;37;40m\033[2J\033[?25l\033[H" + shade},
+        {"every cell drawn", 80, 25, false, "\033[?25l\033[H\033[0;37;40m" + shade},
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        screen.Fill(177, 0x07);  // the shaded backdrop
+        screen.Write(30, 10, "Select A State", 0x1F);
+        if (c.blackBlank) screen.Put(40, 20, ' ', 0x07);
+        screen.terminalColumns = c.columns;
+        screen.terminalRows = c.rows;
+        const int width = c.columns ? c.columns : 80, height = c.rows ? c.rows : 25;
+        ModelTerminal term(width, height);
+        term.Apply("\033[31;45m" + std::string(static_cast<std::size_t>(width * height), 'g'));
+        FrameRenderer renderer;
+        const std::string frame = renderer.Render(screen.View());
+        EXPECT_EQ(frame.substr(0, c.opening.size()), c.opening) << c.name;
+        EXPECT_EQ(frame.find("\033[2J") != std::string::npos, c.opening.find("\033[2J") != std::string::npos) << c.name;
+        term.Apply(frame);
+        ExpectShows(term, screen);
+        for (int r = 26; r <= height; ++r)
+            for (int col = 1; col <= width; ++col) ASSERT_EQ(term.At(col, r).bg, 40) << c.name << " below the screen";
+        for (int col = 81; col <= width; ++col) ASSERT_EQ(term.At(col, 1).bg, 40) << c.name << " beside the screen";
+    }
+    // A first glyph on a background of its own: the clear stays black.
+    Screen blue;
+    blue.Write(1, 1, "TALQUIRE", 0x1F);
+    FrameRenderer renderer;
+    EXPECT_EQ(renderer.Render(blue.View()).rfind("\033[0;97;40m\033[2J\033[?25l\033[H\033[44mTALQUIRE", 0), 0u);
 }
 
 TEST(Renderer, OneChangedCellIsAllThatIsSent) {
@@ -475,6 +523,7 @@ TEST(Renderer, CheapestCursorMoves) {
         {"carriage return and line feed", {{70, 5}, {1, 6}}, "\033[5;70H*\r\n*"},
         {"column after the last one", {{80, 5}, {3, 6}}, "\033[5;80H*\033[3G\n*"},
         {"far down", {{1, 1}, {1, 20}}, "\033[H*\033[20H*"},
+        {"to the top row", {{30, 1}}, "\033[;30H*"},
     };
     for (const auto& c : cases) {
         Screen screen;
@@ -484,6 +533,13 @@ TEST(Renderer, CheapestCursorMoves) {
         });
         EXPECT_EQ(frame, c.expected) << c.name;
     }
+    // ANSI.SYS and its kin are not known to take an empty parameter.
+    Screen screen;
+    screen.Fill('.', 0x07);
+    FrameRenderer bbs(platform::terminal::AnsiBbsDescription());
+    bbs.Render(screen.View());
+    screen.Put(30, 1, '*', 0x07);
+    EXPECT_NE(bbs.Render(screen.View()).find("\033[1;30H*"), std::string::npos);
 }
 
 TEST(Renderer, BlankTailsAreErased) {
