@@ -1,6 +1,6 @@
 // Any text as a BBS's drop file: it reads either as what a BBS may say (a
 // node of 1-250, the time left not negative, a socket's descriptor not
-// negative, the caller's name on one line and trimmed) or as a fault on a
+// negative, the caller's name the one its line gives) or as a fault on a
 // line of the file, quoting that line, or on a line past the end that it
 // says is missing. The text with LF line ends reads as with CR LF.
 
@@ -90,8 +90,11 @@ std::string CheckDropFileInput(FuzzInput input) {
         if (d.node < 1 || d.node > platform::terminal::HighestDropFileNode) return "node " + std::to_string(d.node);
         if (d.secondsLeft < 0) return std::to_string(d.secondsLeft) + " seconds left";
         if (d.link == DropFileLink::Socket && d.handle < 0) return "socket descriptor " + std::to_string(d.handle);
-        if (d.caller.find_first_of("\r\n") != std::string::npos) return "a line break in the caller's name";
-        if (d.caller != Trimmed(d.caller)) return "blanks around the caller's name";
+        // DOOR32.SYS names the caller on line 6, or by handle on line 7 when
+        // that is empty; DOOR.SYS on line 10.
+        const auto line = [&](std::size_t n) { return n <= lines.size() ? Trimmed(lines[n - 1]) : std::string_view{}; };
+        const std::string_view named = d.door32 ? (line(6).empty() ? line(7) : line(6)) : line(10);
+        if (d.caller != named) return "the caller is \"" + d.caller + "\", the file says \"" + std::string(named) + "\"";
     }
 
     const std::string lf = WithLineEnds(text, "\n");

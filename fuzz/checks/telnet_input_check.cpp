@@ -8,7 +8,8 @@
 //   exactly the script's data comes through, 255 included, exactly its
 //   commands are reported, and the window size is the last one it sent;
 // - as the body of a sub-negotiation that never ends: nothing comes through,
-//   the heap does not grow with it, and the data after its end is read.
+//   the heap does not grow with it, and at its end it is reported cut and
+//   the data after it are read.
 
 #include <cstdint>
 #include <optional>
@@ -49,7 +50,8 @@ Filtered Filter(std::string_view bytes, Delivery how) {
 bool SameCommands(const std::vector<TelnetCommand>& a, const std::vector<TelnetCommand>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].verb != b[i].verb || a[i].option != b[i].option || a[i].body != b[i].body) return false;
+        if (a[i].verb != b[i].verb || a[i].option != b[i].option || a[i].body != b[i].body || a[i].cut != b[i].cut)
+            return false;
     return true;
 }
 
@@ -173,8 +175,8 @@ std::string CheckTelnetInputInput(FuzzInput input) {
         return "64 KiB of one sub-negotiation took " + std::to_string(*after - *before) + " bytes of heap";
     telnet.Filter("\xff\xf0k", data, &commands);
     if (data != "k") return "the data after a long sub-negotiation are lost";
-    for (const TelnetCommand& command : commands)
-        if (command.body.size() >= piece.size()) return "a long sub-negotiation was kept whole";
+    if (commands.size() != 1 || !commands.front().cut || commands.front().body.size() >= piece.size())
+        return "a long sub-negotiation is not reported once, cut";
     return {};
 }
 

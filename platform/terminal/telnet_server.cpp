@@ -123,9 +123,13 @@ void TelnetServer::Negotiate(std::uint8_t verb, std::uint8_t option, std::string
 void TelnetServer::SubNegotiation(const TelnetCommand& command, std::string& reply) {
     // The size itself is the input filter's to read.
     if (command.option == Naws) sizeAwaited_ = false;
-    if (command.option == TerminalTypeOption && !command.body.empty() &&
-        static_cast<std::uint8_t>(command.body[0]) == Is && terminalTypeAwaited_)
-        TerminalTypeIs(std::string_view(command.body).substr(1), reply);
+    if (command.option != TerminalTypeOption || command.body.empty() ||
+        static_cast<std::uint8_t>(command.body[0]) != Is || !terminalTypeAwaited_)
+        return;
+    // A name longer than any terminal's is an answer, but names nothing:
+    // the list ends there.
+    if (command.cut) terminalTypeAwaited_ = false;
+    else TerminalTypeIs(std::string_view(command.body).substr(1), reply);
 }
 
 void TelnetServer::TerminalTypeIs(std::string_view name, std::string& reply) {
