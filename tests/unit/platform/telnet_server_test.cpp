@@ -77,6 +77,8 @@ const std::vector<Case> Cases = {
     {"a terminal type is printable ASCII", Wont(NawsOpt) + Will(Ttype) + TypeIs("VT100\r\n\x1b[2J"), SendType, "", true, "VT100"},
     {"an overlong terminal type is an answer that names none", Wont(NawsOpt) + Will(Ttype) + TypeIs(std::string(300, 'A')) + "k",
      SendType, "k", true},
+    {"a name ended by junk past what the filter keeps still names the terminal",
+     Wont(NawsOpt) + Will(Ttype) + TypeIs("VT102\r" + std::string(100, '\x01')), SendType, "", true, "VT102"},
     {"an overlong window size report is an answer that gives none",
      Wont(Ttype) + Will(NawsOpt) + Sub("\x1f" + std::string(100, '\x50')), "", "", true},
     {"a terminal type no one asked for is ignored", Wont(NawsOpt) + Wont(Ttype) + TypeIs("ANSI"), "", "", true},
