@@ -11,7 +11,8 @@
 //   as the input says and naming the types of a list the input gives, falls
 //   silent with the server within a few rounds, and the server ends settled
 //   with what the client said: its echo, its window size, and a terminal type
-//   it named (the first the program knows, when it named each once).
+//   it named (the first the program knows, when it named each once and
+//   within RFC 1091's length).
 
 #include <algorithm>
 #include <cstdint>
@@ -266,11 +267,12 @@ std::string CheckTelnetServerInput(FuzzInput input) {
     const std::string& type = server.TerminalType();
     if (!type.empty() && std::none_of(client.sent.begin(), client.sent.end(), [&](const std::string& s) { return Printable(s) == type; }))
         return "a terminal type the client never named: " + type;
-    // A client naming each of its types once, none empty, is asked until
-    // one the program knows.
+    // A client naming each of its types once, none empty and none longer
+    // than RFC 1091's 40 characters, is asked until one the program knows.
     std::set<std::string> distinct;
     bool plain = true;
-    for (const std::string& s : client.sent) plain = plain && !Printable(s).empty() && distinct.insert(Printable(s)).second;
+    for (const std::string& s : client.sent)
+        plain = plain && s.size() <= 40 && !Printable(s).empty() && distinct.insert(Printable(s)).second;
     for (const std::string& s : client.sent) {
         if (!plain) break;
         if (platform::terminal::TerminalKindOf(Printable(s)) != platform::terminal::TerminalKind::Unknown) {
