@@ -95,6 +95,10 @@ TEST(DialdirFormats, AnyEntryThatOnlyOneTerminalWritesDecidesTheFormat) {
         {"[A]\n\tAddress=a.example.org\n", tools::DialdirFormat::Syncterm},
         {"\xEF\xBB\xBF[entry]\r\nname=A\r\naddress=a.example.org\r\n", tools::DialdirFormat::Qodem},
         {"<?xml version=\"1.0\"?>\n<!-- <BBS> -->\n<EtherTerm/>", tools::DialdirFormat::Etherterm},
+        {"\r\n  <BBS name=\"A\" ip=\"a.example.org\" />\n", tools::DialdirFormat::Etherterm},
+        // Markup in a name is no XML file.
+        {"[The <BBS> Place]\n\tAddress=a.example.org\n\tConnectionType=Telnet\n", tools::DialdirFormat::Syncterm},
+        {"[<EtherTerm> fans]\naddress = a.example.org\nconn type = 1\n", tools::DialdirFormat::Magiterm},
         {"name,address\nA,a.example.org\n", std::nullopt},
     };
     for (const auto& [text, format] : cases) EXPECT_EQ(tools::DetectDialdirFormat(text), format) << text;
