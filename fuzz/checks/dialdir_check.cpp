@@ -4,10 +4,9 @@
 // entry callable) and its counts add up; exported in the same format it is
 // detected as that format, and imported again it gives the same entries:
 // the same names and the same addresses (protocol, host, port), in order.
-// What a round trip may change is what import already settles: names are
-// trimmed, a system listed once per address comes back as one entry, and
-// the Internet field may be written in another of the forms that name
-// those addresses.
+// What a round trip may change: a name that an earlier entry has too comes
+// back with the suffix export sets it apart by, and the Internet field may
+// be written in another of the forms that name the same addresses.
 
 #include <algorithm>
 #include <array>
@@ -19,6 +18,7 @@
 #include "format/state_table.h"
 #include "fuzz/checks/fuzz_checks.h"
 #include "platform/board_address.h"
+#include "platform/cp437_case.h"
 #include "tools/dat_export.h"
 #include "tools/dialdir.h"
 #include "tools/dialdir_import.h"
@@ -41,6 +41,12 @@ bool NamesALine(std::string_view message, std::size_t lines) {
     for (; at < message.size() && message[at] >= '0' && message[at] <= '9' && at < 15; ++at)
         n = n * 10 + static_cast<std::size_t>(message[at] - '0');
     return at > 5 && n >= 1 && n <= lines;
+}
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = platform::Cp437Fold(c);
+    return out;
 }
 
 std::string Described(const format::BbsRecord& record) {
@@ -104,7 +110,17 @@ std::string CheckFormat(std::string_view text, DialdirFormat format) {
         return formatName + ": " + std::to_string(entries.size()) + " entries export and import as " +
                std::to_string(again.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (FieldString(again[i], format::BbsField::SystemName) != FieldString(entries[i], format::BbsField::SystemName) ||
+        const std::string name = FieldString(entries[i], format::BbsField::SystemName);
+        const std::string back = FieldString(again[i], format::BbsField::SystemName);
+        // Names repeat nowhere in a directory: an entry whose name an earlier
+        // one has (when their addresses do not fit in one field) is written
+        // as "Name (SSH)", "Name (Telnet 2)" ..., and comes back so.
+        const bool repeated = std::any_of(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                          [&](const format::BbsRecord& e) {
+                                              return Folded(FieldString(e, format::BbsField::SystemName)) == Folded(name);
+                                          });
+        const bool renamed = repeated && back.size() > name.size() + 3 && back.starts_with(name + " (") && back.ends_with(")");
+        if ((back != name && !renamed) ||
             platform::FindBoardAddresses(FieldString(again[i], format::BbsField::Internet)) !=
                 platform::FindBoardAddresses(FieldString(entries[i], format::BbsField::Internet)))
             return formatName + ": " + Described(entries[i]) + " exports and imports as " + Described(again[i]);
