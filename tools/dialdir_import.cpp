@@ -231,36 +231,50 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
     }
     if (!result.errors.empty()) return result;
 
-    // Repeats and twins within the directory: the first entry takes the
-    // others' addresses while they fit into one Internet field.
+    // Repeats and twins within the directory: a repeat goes to the entry of
+    // its name that has its address already, else to the first one with
+    // room for it in the Internet field.
     std::vector<Candidate> systems;
     for (Candidate& c : candidates) {
         const std::string folded = FoldedName(c.name);
         const auto base = TwinBase(c);
-        bool baseAfterTwin = false;
-        auto same = std::find_if(systems.begin(), systems.end(), [&](const Candidate& s) {
+        // Whether s is c's system, and whether s is the twin and c its base.
+        const auto sameSystem = [&](const Candidate& s, bool& baseAfterTwin) {
+            baseAfterTwin = false;
             if (s.state != c.state) return false;
             const std::string other = FoldedName(s.name);
             if (other == folded || (base && other == *base)) return true;
             const auto otherBase = TwinBase(s);
             baseAfterTwin = otherBase && *otherBase == folded;
             return baseAfterTwin;
-        });
-        if (same != systems.end()) {
-            std::vector<BoardAddress> joined = same->addresses;
-            if (!Lists(joined, c.addresses.front()))
-                joined.insert(baseAfterTwin ? joined.begin() : joined.end(), c.addresses.front());
-            if (Fits(joined)) {
-                same->addresses = std::move(joined);
-                // The entry carries the name without the twin's suffix.
-                if (baseAfterTwin) same->name = c.name;
-                ++result.merged;
-                result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
-                                       "\": merged into line " + std::to_string(same->line));
-                continue;
+        };
+        Candidate* into = nullptr;
+        bool intoBaseAfterTwin = false;
+        for (bool listing : {true, false}) {
+            for (Candidate& s : systems) {
+                bool baseAfterTwin = false;
+                if (!sameSystem(s, baseAfterTwin)) continue;
+                std::vector<BoardAddress> joined = s.addresses;
+                const bool listed = Lists(joined, c.addresses.front());
+                if (listing != listed) continue;
+                if (!listed) joined.insert(baseAfterTwin ? joined.begin() : joined.end(), c.addresses.front());
+                if (!Fits(joined)) continue;
+                s.addresses = std::move(joined);
+                into = &s;
+                intoBaseAfterTwin = baseAfterTwin;
+                break;
             }
+            if (into) break;
         }
-        systems.push_back(std::move(c));
+        if (!into) {
+            systems.push_back(std::move(c));
+            continue;
+        }
+        // The entry carries the name without the twin's suffix.
+        if (intoBaseAfterTwin) into->name = c.name;
+        ++result.merged;
+        result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
+                               "\": merged into line " + std::to_string(into->line));
     }
 
     for (Candidate& c : systems) {

@@ -208,6 +208,28 @@ TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
                                                "two ways (Telnet)"}));
 }
 
+TEST(DialdirImport, ARepeatGoesToTheEntryOfItsNameThatHasItsAddress) {
+    // Two hosts too long to share an Internet field make two entries of one
+    // name; the second host listed again is a repeat of the second entry.
+    const auto system = [](std::size_t line, const char* host) {
+        tools::DialdirSystem s;
+        s.line = line;
+        s.name = "Southern Cross BBS";
+        s.address = host;
+        s.protocol = tools::CallProtocol::Telnet;
+        return s;
+    };
+    tools::DialdirReading reading;
+    reading.systems = {system(1, "bbs.southerncross-australia.example"), system(5, "mirror.southerncross-australia.example"),
+                       system(9, "mirror.southerncross-australia.example")};
+    const tools::DialdirImportResult result = tools::ImportDialdir(reading, {}, 0);
+    ASSERT_EQ(result.errors, std::vector<std::string>{});
+    ASSERT_EQ(result.states[0].size(), 2u);
+    EXPECT_EQ(result.merged, 1u);
+    EXPECT_EQ(result.alreadyListed, 0u) << "the state listed nothing before";
+    EXPECT_EQ(result.imported, 2u);
+}
+
 TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
     SKIP_WITHOUT_REAL_DIRECTORIES();
     format::BbsRecord kept;
