@@ -113,8 +113,9 @@ struct Candidate {
 // a system it lists once per protocol.
 // " (SSH)", " (Telnet 2)" ...: the suffix a directory gives the further
 // entries of a system it lists once per address, as export writes them.
+// An entry that has taken its twins' addresses is still named for its first.
 std::optional<std::string> TwinBase(const Candidate& c) {
-    if (c.addresses.size() != 1) return std::nullopt;
+    if (c.addresses.empty()) return std::nullopt;
     std::string folded = FoldedName(c.name);
     if (folded.empty() || folded.back() != ')') return std::nullopt;
     folded.pop_back();
@@ -245,6 +246,9 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
             const std::string other = FoldedName(s.name);
             if (other == folded || (base && other == *base)) return true;
             const auto otherBase = TwinBase(s);
+            // Twins of one name: export names the addresses of a second entry
+            // of that name so ("Name (Telnet)", "Name (Telnet 2)").
+            if (base && otherBase && *base == *otherBase) return true;
             baseAfterTwin = otherBase && *otherBase == folded;
             return baseAfterTwin;
         };

@@ -14,6 +14,7 @@
 
 #include "format/bbs_record.h"
 #include "tool_fixture.h"
+#include "tools/dat_export.h"
 #include "tools/dat_file.h"
 #include "tools/dialdir.h"
 #include "tools/dialdir_import.h"
@@ -228,6 +229,31 @@ TEST(DialdirImport, ARepeatGoesToTheEntryOfItsNameThatHasItsAddress) {
     EXPECT_EQ(result.merged, 1u);
     EXPECT_EQ(result.alreadyListed, 0u) << "the state listed nothing before";
     EXPECT_EQ(result.imported, 2u);
+}
+
+TEST(DialdirImport, TheTwinsExportGivesASecondEntryOfANameComeBackAsOneEntry) {
+    // Two entries of one name whose addresses share no field: export writes
+    // the second one's addresses as "Name (Telnet)" and "Name (Telnet 2)".
+    const auto entry = [](const char* internet) {
+        format::BbsRecord record;
+        format::SetFieldText(record, format::BbsField::SystemName, "Southern Cross BBS");
+        format::SetFieldText(record, format::BbsField::Internet, internet);
+        return record;
+    };
+    tools::StateLists states{};
+    states[0] = {entry("telnet://bbs.southerncross-australia.example:23"),
+                 entry("mirror.southerncross.example (telnet:23, telnet:24)")};
+    std::array<bool, format::StateCount> include{};
+    include[0] = true;
+    for (tools::DialdirFormat format : {tools::DialdirFormat::Syncterm, tools::DialdirFormat::Qodem}) {
+        const std::string written = tools::WriteDialdir(tools::ExportDialdir(states, include, format).entries, format);
+        const tools::DialdirImportResult result = tools::ImportDialdir(tools::ReadDialdir(written, format), {}, 0);
+        ASSERT_EQ(result.errors, std::vector<std::string>{});
+        ASSERT_EQ(result.states[0].size(), 2u) << written;
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(platform::FindBoardAddresses(Field(result.states[0][i], format::BbsField::Internet)),
+                      platform::FindBoardAddresses(Field(states[0][i], format::BbsField::Internet)));
+    }
 }
 
 TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {
