@@ -81,24 +81,31 @@ std::optional<BoardAddress> DirectoryAddress(std::string_view text, CallProtocol
     return address;
 }
 
-// The shortest Internet field the viewer reads back to the same addresses:
-// one as its URL, several on one host as "host (telnet:23, ssh:2222)", as
-// import-nodelist writes them, otherwise URLs apart by ", ".
+// The shortest Internet field the viewer reads back to the same addresses,
+// in the form import-nodelist writes: the addresses of each host together,
+// as "host (telnet:23, ssh:2222)" when it has several and as its URL when it
+// has one (or is an IPv6 address), the hosts apart by "; ".
 std::string InternetFieldText(const std::vector<BoardAddress>& addresses) {
-    if (addresses.empty()) return {};
-    if (addresses.size() == 1) return AddressUrl(addresses.front());
-    const bool oneHost = std::all_of(addresses.begin(), addresses.end(), [&](const BoardAddress& a) {
-        return LowerAscii(a.host) == LowerAscii(addresses.front().host);
-    });
     std::string text;
-    if (oneHost && addresses.front().host.find(':') == std::string::npos) {
-        text = addresses.front().host + " (";
-        for (std::size_t i = 0; i < addresses.size(); ++i)
-            text += (i ? ", " : "") + std::string(ProtocolName(addresses[i].protocol)) + ":" +
-                    std::to_string(addresses[i].port);
-        return text + ")";
+    std::vector<bool> written(addresses.size(), false);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (written[i]) continue;
+        std::vector<std::size_t> onHost;
+        for (std::size_t j = i; j < addresses.size(); ++j)
+            if (!written[j] && LowerAscii(addresses[j].host) == LowerAscii(addresses[i].host)) {
+                onHost.push_back(j);
+                written[j] = true;
+            }
+        if (onHost.size() == 1 || addresses[i].host.find(':') != std::string::npos) {
+            for (std::size_t j : onHost) text += (text.empty() ? "" : "; ") + AddressUrl(addresses[j]);
+            continue;
+        }
+        text += (text.empty() ? "" : "; ") + addresses[i].host + " (";
+        for (std::size_t k = 0; k < onHost.size(); ++k)
+            text += (k ? ", " : "") + std::string(ProtocolName(addresses[onHost[k]].protocol)) + ":" +
+                    std::to_string(addresses[onHost[k]].port);
+        text += ")";
     }
-    for (std::size_t i = 0; i < addresses.size(); ++i) text += (i ? ", " : "") + AddressUrl(addresses[i]);
     return text;
 }
 

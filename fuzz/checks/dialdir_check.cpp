@@ -79,7 +79,8 @@ std::string CheckFormat(std::string_view text, DialdirFormat format) {
     if (first.imported + first.merged + first.alreadyListed + first.skipped != first.systems)
         return formatName + ": the systems imported, merged, listed and skipped do not add up";
     const std::vector<format::BbsRecord>& entries = first.states[0];
-    if (entries.size() != first.imported || first.alreadyListed != 0)
+    // A system imported is a new entry or a new address of one.
+    if (entries.size() != first.added[0] || entries.size() > first.imported || first.alreadyListed != 0)
         return formatName + ": an empty state's entries are not the systems imported";
     for (std::size_t s = 1; s < first.states.size(); ++s)
         if (!first.states[s].empty()) return formatName + ": a system went to another state";

@@ -231,28 +231,37 @@ TEST(DialdirImport, ARepeatGoesToTheEntryOfItsNameThatHasItsAddress) {
     EXPECT_EQ(result.imported, 2u);
 }
 
-TEST(DialdirImport, TheTwinsExportGivesASecondEntryOfANameComeBackAsOneEntry) {
-    // Two entries of one name whose addresses share no field: export writes
-    // the second one's addresses as "Name (Telnet)" and "Name (Telnet 2)".
-    const auto entry = [](const char* internet) {
-        format::BbsRecord record;
-        format::SetFieldText(record, format::BbsField::SystemName, "Southern Cross BBS");
-        format::SetFieldText(record, format::BbsField::Internet, internet);
-        return record;
+TEST(DialdirImport, EntriesOfOneNameExportAndImportAsTheSameEntries) {
+    // Export writes one directory entry per address, the further ones as
+    // "Name (Telnet)", "Name (Telnet 2)" ..., which import puts together
+    // again as long as one Internet field holds them.
+    const std::vector<std::vector<const char*>> cases = {
+        // Two entries whose addresses share no field: the second one's
+        // addresses are twins of a name the first one has.
+        {"telnet://bbs.southerncross-australia.example:23", "mirror.southerncross.example (telnet:23, telnet:24)"},
+        // Three addresses on two hosts, which fit only with each host's
+        // addresses together.
+        {"kook.example.net (telnet:23, telnet:46); telnet://le.net:23"},
     };
-    tools::StateLists states{};
-    states[0] = {entry("telnet://bbs.southerncross-australia.example:23"),
-                 entry("mirror.southerncross.example (telnet:23, telnet:24)")};
     std::array<bool, format::StateCount> include{};
     include[0] = true;
-    for (tools::DialdirFormat format : {tools::DialdirFormat::Syncterm, tools::DialdirFormat::Qodem}) {
-        const std::string written = tools::WriteDialdir(tools::ExportDialdir(states, include, format).entries, format);
-        const tools::DialdirImportResult result = tools::ImportDialdir(tools::ReadDialdir(written, format), {}, 0);
-        ASSERT_EQ(result.errors, std::vector<std::string>{});
-        ASSERT_EQ(result.states[0].size(), 2u) << written;
-        for (std::size_t i = 0; i < 2; ++i)
-            EXPECT_EQ(platform::FindBoardAddresses(Field(result.states[0][i], format::BbsField::Internet)),
-                      platform::FindBoardAddresses(Field(states[0][i], format::BbsField::Internet)));
+    for (const auto& fields : cases) {
+        tools::StateLists states{};
+        for (const char* internet : fields) {
+            format::BbsRecord record;
+            format::SetFieldText(record, format::BbsField::SystemName, "Southern Cross BBS");
+            format::SetFieldText(record, format::BbsField::Internet, internet);
+            states[0].push_back(record);
+        }
+        for (tools::DialdirFormat format : {tools::DialdirFormat::Syncterm, tools::DialdirFormat::Qodem}) {
+            const std::string written = tools::WriteDialdir(tools::ExportDialdir(states, include, format).entries, format);
+            const tools::DialdirImportResult result = tools::ImportDialdir(tools::ReadDialdir(written, format), {}, 0);
+            ASSERT_EQ(result.errors, std::vector<std::string>{});
+            ASSERT_EQ(result.states[0].size(), fields.size()) << written;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                EXPECT_EQ(platform::FindBoardAddresses(Field(result.states[0][i], format::BbsField::Internet)),
+                          platform::FindBoardAddresses(fields[i]));
+        }
     }
 }
 
