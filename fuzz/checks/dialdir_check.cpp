@@ -4,8 +4,9 @@
 // entry callable) and its counts add up; exported in the same format it is
 // detected as that format, and imported again it gives the same entries:
 // the same names and the same addresses (protocol, host, port), in order.
-// What a round trip may change: a name that an earlier entry has too comes
-// back with the suffix export sets it apart by, and the Internet field may
+// What a round trip may change: a name that an earlier entry has too, or
+// takes for a further address, comes back with the suffix export sets it
+// apart by, and the Internet field may
 // be written in another of the forms that name the same addresses.
 
 #include <algorithm>
@@ -114,11 +115,15 @@ std::string CheckFormat(std::string_view text, DialdirFormat format) {
         const std::string name = FieldString(entries[i], format::BbsField::SystemName);
         const std::string back = FieldString(again[i], format::BbsField::SystemName);
         // Names repeat nowhere in a directory: an entry whose name an earlier
-        // one has (when their addresses do not fit in one field) is written
-        // as "Name (SSH)", "Name (Telnet 2)" ..., and comes back so.
+        // one has (when their addresses do not fit in one field), or has
+        // taken for a further address ("Name (SSH)" beside "Name"), is
+        // written as "Name (SSH)", "Name (Telnet 2)" ..., and comes back so.
         const bool repeated = std::any_of(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i),
                                           [&](const format::BbsRecord& e) {
-                                              return Folded(FieldString(e, format::BbsField::SystemName)) == Folded(name);
+                                              const std::string earlier = Folded(FieldString(e, format::BbsField::SystemName));
+                                              const std::string folded = Folded(name);
+                                              return folded == earlier ||
+                                                     (folded.starts_with(earlier + " (") && folded.ends_with(")"));
                                           });
         const bool renamed = repeated && back.size() > name.size() + 3 && back.starts_with(name + " (") && back.ends_with(")");
         if ((back != name && !renamed) ||
