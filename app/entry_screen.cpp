@@ -120,14 +120,16 @@ void ShowEntry() {
             if (platform::CursorRow() == toViewportRow(box.row)) platform::ClearToLineEnd();
         } else {
             // A box that ends inside the row (the SysOp's, with MultiLine
-            // beside it) is padded with blanks instead.
-            const std::size_t width = static_cast<std::size_t>(box.closeColumn - box.openColumn - 1);
-            if (value.size() < width) platform::WriteText(tui::RepeatChar(static_cast<int>(width - value.size()), ' '));
-            // A name of 45 characters runs over the box's "]"; put it back
-            // once a shorter name is shown, or the old name's last letter
-            // would stay in its place.
-            if (value.size() <= width)
-                WriteAt("]", toViewportColumn(box.closeColumn), toViewportRow(box.row), LightCyan, box.background);
+            // beside it) is padded with blanks up to its "]" instead,
+            // counting the cursor, not the bytes: a bell takes no cell.
+            const int close = toViewportColumn(box.closeColumn);
+            if (platform::CursorRow() == toViewportRow(box.row) && platform::CursorColumn() <= close) {
+                if (platform::CursorColumn() < close) platform::WriteText(tui::RepeatChar(close - platform::CursorColumn(), ' '));
+                // A name of 45 characters runs over the box's "]"; put it
+                // back once a shorter name is shown, or the old name's last
+                // letter would stay in its place.
+                WriteAt("]", close, toViewportRow(box.row), LightCyan, box.background);
+            }
         }
     }
     platform::SetViewport(1, 1, 80, 25);

@@ -47,7 +47,8 @@ bool ValidLabel(std::string_view label) {
 
 bool ValidAddress(int family, std::string_view text) {
     char copy[64];
-    if (text.size() >= sizeof copy) return false;
+    // A NUL would end the copy early, and what follows it go unread.
+    if (text.size() >= sizeof copy || text.find('\0') != std::string_view::npos) return false;
     std::copy(text.begin(), text.end(), copy);
     copy[text.size()] = '\0';
     unsigned char binary[16];

@@ -120,8 +120,10 @@ CsvTable ParseCsv(std::string_view text) {
 }
 
 std::string CsvField(std::string_view value) {
+    // A byte order mark in front would be skipped at the start of a file.
     const bool quote = value.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+                       (!value.empty() && (value.front() == ' ' || value.back() == ' ')) ||
+                       value.starts_with("\xEF\xBB\xBF");
     if (!quote) return std::string(value);
     std::string out = "\"";
     for (char c : value) {

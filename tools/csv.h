@@ -59,7 +59,8 @@ struct CsvTable {
 CsvTable ParseCsv(std::string_view text);
 
 // The field as it must appear in a row: quoted when it holds a comma, a
-// quote or a line break, or starts or ends with a blank.
+// quote or a line break, starts or ends with a blank, or starts with a byte
+// order mark.
 std::string CsvField(std::string_view value);
 
 // A CsvReader's source reading from text.

@@ -339,8 +339,10 @@ std::optional<DialdirFormat> DialdirFormatNamed(std::string_view name) {
 
 std::optional<DialdirFormat> DetectDialdirFormat(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (text.find("<EtherTerm") != std::string_view::npos || text.find("<BBS") != std::string_view::npos)
-        return DialdirFormat::Etherterm;
+    // XML begins with its markup; an INI file never does, though a name in
+    // it may hold "<BBS".
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '<') return DialdirFormat::Etherterm;
     // A key only one terminal writes decides; an address alone is SyncTERM's.
     const std::vector<IniSection> sections = IniSections(text);
     for (const IniSection& section : sections) {

@@ -81,24 +81,31 @@ std::optional<BoardAddress> DirectoryAddress(std::string_view text, CallProtocol
     return address;
 }
 
-// The shortest Internet field the viewer reads back to the same addresses:
-// one as its URL, several on one host as "host (telnet:23, ssh:2222)", as
-// import-nodelist writes them, otherwise URLs apart by ", ".
+// The shortest Internet field the viewer reads back to the same addresses,
+// in the form import-nodelist writes: the addresses of each host together,
+// as "host (telnet:23, ssh:2222)" when it has several and as its URL when it
+// has one (or is an IPv6 address), the hosts apart by "; ".
 std::string InternetFieldText(const std::vector<BoardAddress>& addresses) {
-    if (addresses.empty()) return {};
-    if (addresses.size() == 1) return AddressUrl(addresses.front());
-    const bool oneHost = std::all_of(addresses.begin(), addresses.end(), [&](const BoardAddress& a) {
-        return LowerAscii(a.host) == LowerAscii(addresses.front().host);
-    });
     std::string text;
-    if (oneHost && addresses.front().host.find(':') == std::string::npos) {
-        text = addresses.front().host + " (";
-        for (std::size_t i = 0; i < addresses.size(); ++i)
-            text += (i ? ", " : "") + std::string(ProtocolName(addresses[i].protocol)) + ":" +
-                    std::to_string(addresses[i].port);
-        return text + ")";
+    std::vector<bool> written(addresses.size(), false);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (written[i]) continue;
+        std::vector<std::size_t> onHost;
+        for (std::size_t j = i; j < addresses.size(); ++j)
+            if (!written[j] && LowerAscii(addresses[j].host) == LowerAscii(addresses[i].host)) {
+                onHost.push_back(j);
+                written[j] = true;
+            }
+        if (onHost.size() == 1 || addresses[i].host.find(':') != std::string::npos) {
+            for (std::size_t j : onHost) text += (text.empty() ? "" : "; ") + AddressUrl(addresses[j]);
+            continue;
+        }
+        text += (text.empty() ? "" : "; ") + addresses[i].host + " (";
+        for (std::size_t k = 0; k < onHost.size(); ++k)
+            text += (k ? ", " : "") + std::string(ProtocolName(addresses[onHost[k]].protocol)) + ":" +
+                    std::to_string(addresses[onHost[k]].port);
+        text += ")";
     }
-    for (std::size_t i = 0; i < addresses.size(); ++i) text += (i ? ", " : "") + AddressUrl(addresses[i]);
     return text;
 }
 
@@ -113,8 +120,9 @@ struct Candidate {
 // a system it lists once per protocol.
 // " (SSH)", " (Telnet 2)" ...: the suffix a directory gives the further
 // entries of a system it lists once per address, as export writes them.
+// An entry that has taken its twins' addresses is still named for its first.
 std::optional<std::string> TwinBase(const Candidate& c) {
-    if (c.addresses.size() != 1) return std::nullopt;
+    if (c.addresses.empty()) return std::nullopt;
     std::string folded = FoldedName(c.name);
     if (folded.empty() || folded.back() != ')') return std::nullopt;
     folded.pop_back();
@@ -231,36 +239,53 @@ DialdirImportResult ImportDialdir(const DialdirReading& reading, const StateList
     }
     if (!result.errors.empty()) return result;
 
-    // Repeats and twins within the directory: the first entry takes the
-    // others' addresses while they fit into one Internet field.
+    // Repeats and twins within the directory: a repeat goes to the entry of
+    // its name that has its address already, else to the first one with
+    // room for it in the Internet field.
     std::vector<Candidate> systems;
     for (Candidate& c : candidates) {
         const std::string folded = FoldedName(c.name);
         const auto base = TwinBase(c);
-        bool baseAfterTwin = false;
-        auto same = std::find_if(systems.begin(), systems.end(), [&](const Candidate& s) {
+        // Whether s is c's system, and whether s is the twin and c its base.
+        const auto sameSystem = [&](const Candidate& s, bool& baseAfterTwin) {
+            baseAfterTwin = false;
             if (s.state != c.state) return false;
             const std::string other = FoldedName(s.name);
             if (other == folded || (base && other == *base)) return true;
             const auto otherBase = TwinBase(s);
+            // Twins of one name: export names the addresses of a second entry
+            // of that name so ("Name (Telnet)", "Name (Telnet 2)").
+            if (base && otherBase && *base == *otherBase) return true;
             baseAfterTwin = otherBase && *otherBase == folded;
             return baseAfterTwin;
-        });
-        if (same != systems.end()) {
-            std::vector<BoardAddress> joined = same->addresses;
-            if (!Lists(joined, c.addresses.front()))
-                joined.insert(baseAfterTwin ? joined.begin() : joined.end(), c.addresses.front());
-            if (Fits(joined)) {
-                same->addresses = std::move(joined);
-                // The entry carries the name without the twin's suffix.
-                if (baseAfterTwin) same->name = c.name;
-                ++result.merged;
-                result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
-                                       "\": merged into line " + std::to_string(same->line));
-                continue;
+        };
+        Candidate* into = nullptr;
+        bool intoBaseAfterTwin = false;
+        for (bool listing : {true, false}) {
+            for (Candidate& s : systems) {
+                bool baseAfterTwin = false;
+                if (!sameSystem(s, baseAfterTwin)) continue;
+                std::vector<BoardAddress> joined = s.addresses;
+                const bool listed = Lists(joined, c.addresses.front());
+                if (listing != listed) continue;
+                if (!listed) joined.insert(baseAfterTwin ? joined.begin() : joined.end(), c.addresses.front());
+                if (!Fits(joined)) continue;
+                s.addresses = std::move(joined);
+                into = &s;
+                intoBaseAfterTwin = baseAfterTwin;
+                break;
             }
+            if (into) break;
         }
-        systems.push_back(std::move(c));
+        if (!into) {
+            systems.push_back(std::move(c));
+            continue;
+        }
+        // The entry carries the name without the twin's suffix.
+        if (intoBaseAfterTwin) into->name = c.name;
+        ++result.merged;
+        result.notes.push_back("line " + std::to_string(c.line) + ", \"" + VisibleText(Cp437ToUtf8(c.name, true)) +
+                               "\": merged into line " + std::to_string(into->line));
     }
 
     for (Candidate& c : systems) {

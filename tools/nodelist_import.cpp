@@ -240,7 +240,7 @@ void NodelistImporter::Line(std::string_view line) {
     std::string namedHost;
     for (std::size_t f = 7; f < parts.size(); ++f) {
         const std::string_view flag = parts[f];
-        if (flag.empty()) return;
+        if (flag.empty()) continue;
         const std::size_t colon = flag.find(':');
         const std::string flagName = platform::UpperAscii(flag.substr(0, colon));
         const std::string value(colon == std::string_view::npos ? std::string_view{} : flag.substr(colon + 1));
@@ -276,7 +276,8 @@ void NodelistImporter::Line(std::string_view line) {
             port = value.substr(c + 1);
         }
         if (host.empty()) host = defaultHost;
-        if (host.empty()) return;
+        // No host to call it at: the flag says nothing the entry can hold.
+        if (host.empty()) continue;
         auto it = std::find_if(hosts.begin(), hosts.end(), [&](const Protocols& p) { return p.host == host; });
         if (it == hosts.end()) it = hosts.insert(hosts.end(), Protocols{host, {}});
         if (!protocol.empty()) it->protocols.push_back(port.empty() ? protocol : protocol + ":" + port);

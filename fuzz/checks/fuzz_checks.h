@@ -42,6 +42,29 @@ std::string CheckKeyStreamInput(FuzzInput input);
 // as the same address.
 std::string CheckBoardAddressInput(FuzzInput input);
 
+// Any bytes on a door's telnet link: the same data, commands and window
+// size whole or split, exactly a client's data and commands out of what it
+// writes, and no heap spent on a sub-negotiation that never ends.
+std::string CheckTelnetInputInput(FuzzInput input);
+
+// Any bytes from a client to the program that owns the telnet link: the same
+// whole or split, the door's data, replies that are well-formed commands
+// about options the client named, and no exchange that never ends.
+std::string CheckTelnetServerInput(FuzzInput input);
+
+// Any drop file: a sane reading or a fault on a line of the file (or one
+// missing past its end), alike with LF and CR LF.
+std::string CheckDropFileInput(FuzzInput input);
+
+// Any text as each terminal's dialing directory: imported or refused with
+// errors on its lines; what imports exports and imports again unchanged.
+std::string CheckDialdirInput(FuzzInput input);
+
+// Any text through the CSV reader: rows on its lines or an error on one;
+// the rows written back read the same, and built records dump and build
+// the same.
+std::string CheckCsvInput(FuzzInput input);
+
 struct FuzzTarget {
     std::string_view name;  // also the folder of its corpus and regressions
     std::string (*check)(FuzzInput);

@@ -16,7 +16,7 @@ constexpr std::uint8_t FirstNegotiation = 251;  // WILL, WONT, DO, DONT
 constexpr std::uint8_t Naws = 31;
 
 // No sub-negotiation this door reads is longer; the rest of a longer one is
-// skipped, not stored.
+// skipped, not stored, and what is kept of it is reported cut.
 constexpr std::size_t MaxSubBytes = 64;
 
 }  // namespace
@@ -63,8 +63,8 @@ void TelnetInput::Filter(std::string_view bytes, std::string& data, std::vector<
             }
             // SE ends it; anything else after IAC also ends a sub-negotiation
             // a client got wrong, so it cannot swallow the session.
-            if (commands && !subOverflow_ && !sub_.empty())
-                commands->push_back({Sb, static_cast<std::uint8_t>(sub_[0]), sub_.substr(1)});
+            if (commands && !sub_.empty())
+                commands->push_back({Sb, static_cast<std::uint8_t>(sub_[0]), sub_.substr(1), subOverflow_});
             if (!subOverflow_ && sub_.size() == 5 && static_cast<std::uint8_t>(sub_[0]) == Naws) {
                 const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sub_[i]); };
                 const WindowSize size{at(1) << 8 | at(2), at(3) << 8 | at(4)};

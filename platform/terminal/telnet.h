@@ -26,11 +26,13 @@ struct WindowSize {
 
 // A negotiation (verb WILL, WONT, DO or DONT) or a whole sub-negotiation
 // (verb SB, its bytes after the option in body, doubled 255s made single),
-// for the side that answers them.
+// for the side that answers them. A sub-negotiation longer than any this
+// program reads still comes, cut: its body is only its start.
 struct TelnetCommand {
     std::uint8_t verb = 0;
     std::uint8_t option = 0;
     std::string body;
+    bool cut = false;
 };
 
 class TelnetInput {

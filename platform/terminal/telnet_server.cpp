@@ -123,14 +123,21 @@ void TelnetServer::Negotiate(std::uint8_t verb, std::uint8_t option, std::string
 void TelnetServer::SubNegotiation(const TelnetCommand& command, std::string& reply) {
     // The size itself is the input filter's to read.
     if (command.option == Naws) sizeAwaited_ = false;
-    if (command.option == TerminalTypeOption && !command.body.empty() &&
-        static_cast<std::uint8_t>(command.body[0]) == Is && terminalTypeAwaited_)
-        TerminalTypeIs(std::string_view(command.body).substr(1), reply);
+    if (command.option != TerminalTypeOption || command.body.empty() ||
+        static_cast<std::uint8_t>(command.body[0]) != Is || !terminalTypeAwaited_)
+        return;
+    TerminalTypeIs(std::string_view(command.body).substr(1), command.cut, reply);
 }
 
-void TelnetServer::TerminalTypeIs(std::string_view name, std::string& reply) {
+void TelnetServer::TerminalTypeIs(std::string_view name, bool cut, std::string& reply) {
     // Only printable ASCII names a terminal; anything else is cut there.
     const auto end = std::find_if(name.begin(), name.end(), [](char c) { return c <= ' ' || c > '~'; });
+    // A name that runs past what the filter keeps is longer than any
+    // terminal's: an answer, but it names nothing, and the list ends there.
+    if (cut && end == name.end()) {
+        terminalTypeAwaited_ = false;
+        return;
+    }
     const std::string type(name.begin(), end);
     if (terminalType_.empty() || (TerminalKindOf(type) != TerminalKind::Unknown && TerminalKindOf(terminalType_) == TerminalKind::Unknown))
         terminalType_ = type;

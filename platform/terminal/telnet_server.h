@@ -50,7 +50,7 @@ private:
 
     void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& reply);
     void SubNegotiation(const TelnetCommand& command, std::string& reply);
-    void TerminalTypeIs(std::string_view name, std::string& reply);
+    void TerminalTypeIs(std::string_view name, bool cut, std::string& reply);
 
     TelnetInput input_;
     std::vector<TelnetCommand> commands_;

@@ -216,6 +216,13 @@ TEST_F(EntryScreenTest, ShortValuesAfterLongOnesLeaveNoTrace) {
     EXPECT_EQ(RowText(5, 18, 80), "[Al" + std::string(42, ' ') + "]  MultiLine [1  ]");
 }
 
+TEST_F(EntryScreenTest, ABellInTheSysOpNameTakesNoCellOfItsBox) {
+    Show(WithField(BbsRecord{}, BbsField::SysOpName, std::string(45, 'N')));
+    Show(WithField(BbsRecord{}, BbsField::SysOpName, "Al\x07"));
+    EXPECT_EQ(RowText(5, 18, 63), "[Al" + std::string(42, ' ') + "]");
+    ExpectAttributes(5, 19, 62, OddValue);
+}
+
 TEST_F(EntryScreenTest, CounterShowsTheEntryAndTheCount) {
     struct CounterCase {
         std::int16_t record;

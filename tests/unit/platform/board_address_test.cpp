@@ -94,6 +94,13 @@ TEST(BoardAddress, HostileValuesNeverComeOut) {
     for (const FieldCase& c : cases) EXPECT_EQ(FindBoardAddresses(c.field), c.expected) << c.field;
 }
 
+TEST(BoardAddress, AnAddressWithANulInsideIsNoHost) {
+    using namespace std::string_literals;
+    EXPECT_TRUE(platform::ValidHost("2001:db8::2", true));
+    for (const std::string& host : {"2001:db8::2\0junk"s, "::1\0"s, "2001:db8::2\0:1"s})
+        EXPECT_FALSE(platform::ValidHost(host, true)) << host.size();
+}
+
 TEST(BoardAddress, PortsAreOneTo65535InDigitsOnly) {
     EXPECT_EQ(platform::ParsePort("1"), 1);
     EXPECT_EQ(platform::ParsePort("65535"), 65535);

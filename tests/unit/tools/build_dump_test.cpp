@@ -42,6 +42,14 @@ TEST(Csv, QuotedFieldsHoldCommasQuotesAndLineBreaks) {
     EXPECT_EQ(table.rows[2].fields, (std::vector<std::string>{"last"}));
 }
 
+TEST(Csv, AFieldStartingWithAByteOrderMarkKeepsItAtTheStartOfAFile) {
+    const std::string value = "\xEF\xBB\xBFUp";
+    const auto table = tools::ParseCsv(tools::CsvField(value) + ",x\n");
+    ASSERT_EQ(table.error, "");
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0].fields, (std::vector<std::string>{value, "x"}));
+}
+
 TEST(Csv, MalformedQuotingIsAnErrorOnItsLine) {
     struct Case {
         const char* text;

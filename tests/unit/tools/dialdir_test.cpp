@@ -14,6 +14,7 @@
 
 #include "format/bbs_record.h"
 #include "tool_fixture.h"
+#include "tools/dat_export.h"
 #include "tools/dat_file.h"
 #include "tools/dialdir.h"
 #include "tools/dialdir_import.h"
@@ -95,6 +96,10 @@ TEST(DialdirFormats, AnyEntryThatOnlyOneTerminalWritesDecidesTheFormat) {
         {"[A]\n\tAddress=a.example.org\n", tools::DialdirFormat::Syncterm},
         {"\xEF\xBB\xBF[entry]\r\nname=A\r\naddress=a.example.org\r\n", tools::DialdirFormat::Qodem},
         {"<?xml version=\"1.0\"?>\n<!-- <BBS> -->\n<EtherTerm/>", tools::DialdirFormat::Etherterm},
+        {"\r\n  <BBS name=\"A\" ip=\"a.example.org\" />\n", tools::DialdirFormat::Etherterm},
+        // Markup in a name is no XML file.
+        {"[The <BBS> Place]\n\tAddress=a.example.org\n\tConnectionType=Telnet\n", tools::DialdirFormat::Syncterm},
+        {"[<EtherTerm> fans]\naddress = a.example.org\nconn type = 1\n", tools::DialdirFormat::Magiterm},
         {"name,address\nA,a.example.org\n", std::nullopt},
     };
     for (const auto& [text, format] : cases) EXPECT_EQ(tools::DetectDialdirFormat(text), format) << text;
@@ -202,6 +207,62 @@ TEST_F(ScratchDir, ExportCountsEntriesWithoutAnAddressAndNamesTwinsApart) {
     for (const auto& s : reading.systems) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Two Ways", "Two Ways (SSH)", "Two Ports", "Two Ports (Telnet)",
                                                "two ways (Telnet)"}));
+}
+
+TEST(DialdirImport, ARepeatGoesToTheEntryOfItsNameThatHasItsAddress) {
+    // Two hosts too long to share an Internet field make two entries of one
+    // name; the second host listed again is a repeat of the second entry.
+    const auto system = [](std::size_t line, const char* host) {
+        tools::DialdirSystem s;
+        s.line = line;
+        s.name = "Southern Cross BBS";
+        s.address = host;
+        s.protocol = tools::CallProtocol::Telnet;
+        return s;
+    };
+    tools::DialdirReading reading;
+    reading.systems = {system(1, "bbs.southerncross-australia.example"), system(5, "mirror.southerncross-australia.example"),
+                       system(9, "mirror.southerncross-australia.example")};
+    const tools::DialdirImportResult result = tools::ImportDialdir(reading, {}, 0);
+    ASSERT_EQ(result.errors, std::vector<std::string>{});
+    ASSERT_EQ(result.states[0].size(), 2u);
+    EXPECT_EQ(result.merged, 1u);
+    EXPECT_EQ(result.alreadyListed, 0u) << "the state listed nothing before";
+    EXPECT_EQ(result.imported, 2u);
+}
+
+TEST(DialdirImport, EntriesOfOneNameExportAndImportAsTheSameEntries) {
+    // Export writes one directory entry per address, the further ones as
+    // "Name (Telnet)", "Name (Telnet 2)" ..., which import puts together
+    // again as long as one Internet field holds them.
+    const std::vector<std::vector<const char*>> cases = {
+        // Two entries whose addresses share no field: the second one's
+        // addresses are twins of a name the first one has.
+        {"telnet://bbs.southerncross-australia.example:23", "mirror.southerncross.example (telnet:23, telnet:24)"},
+        // Three addresses on two hosts, which fit only with each host's
+        // addresses together.
+        {"kook.example.net (telnet:23, telnet:46); telnet://le.net:23"},
+    };
+    std::array<bool, format::StateCount> include{};
+    include[0] = true;
+    for (const auto& fields : cases) {
+        tools::StateLists states{};
+        for (const char* internet : fields) {
+            format::BbsRecord record;
+            format::SetFieldText(record, format::BbsField::SystemName, "Southern Cross BBS");
+            format::SetFieldText(record, format::BbsField::Internet, internet);
+            states[0].push_back(record);
+        }
+        for (tools::DialdirFormat format : {tools::DialdirFormat::Syncterm, tools::DialdirFormat::Qodem}) {
+            const std::string written = tools::WriteDialdir(tools::ExportDialdir(states, include, format).entries, format);
+            const tools::DialdirImportResult result = tools::ImportDialdir(tools::ReadDialdir(written, format), {}, 0);
+            ASSERT_EQ(result.errors, std::vector<std::string>{});
+            ASSERT_EQ(result.states[0].size(), fields.size()) << written;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                EXPECT_EQ(platform::FindBoardAddresses(Field(result.states[0][i], format::BbsField::Internet)),
+                          platform::FindBoardAddresses(fields[i]));
+        }
+    }
 }
 
 TEST_F(ScratchDir, ImportingAgainAddsNothingAndKeepsWhatTheStateHad) {

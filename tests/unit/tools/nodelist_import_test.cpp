@@ -133,6 +133,21 @@ TEST(ImportNodelist, SortsZoneThreeSystemsIntoStates) {
     EXPECT_TRUE(only("ACT").empty());
 }
 
+TEST(ImportNodelist, AnEmptyFlagOrAProtocolWithoutAHostLosesOnlyThatFlag) {
+    const tools::ImportSummary summary = tools::ImportNodelist(
+        "Zone,3,Australia,Sydney_NSW,Zed,-Unpublished-,300,CM,,XA\r\n"
+        ",1,Quiet_BBS,Darwin_NT,No_Host,-Unpublished-,300,CM,IBN,ITN:23\r\n");
+    EXPECT_EQ(summary.systems, 2u);
+    EXPECT_EQ(summary.imported, 2u);
+    const auto& nsw = summary.states[static_cast<std::size_t>(StateIndex("NSW"))];
+    const auto& nt = summary.states[static_cast<std::size_t>(StateIndex("NT"))];
+    ASSERT_EQ(nsw.size(), 1u);
+    EXPECT_EQ(format::FieldText(nsw[0], format::BbsField::Information1), "Nodelist flags: XA");
+    ASSERT_EQ(nt.size(), 1u);
+    EXPECT_EQ(format::FieldText(nt[0], format::BbsField::Internet), "");
+    EXPECT_EQ(format::FieldText(nt[0], format::BbsField::BbsHours), "24 hours");
+}
+
 TEST_F(ScratchDir, ImportWritesTheEightFilesAndASummary) {
     const auto nodelist = Put("nodelist.txt", std::string(Nodelist));
     const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
