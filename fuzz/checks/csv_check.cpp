@@ -43,15 +43,6 @@ bool SameFields(const std::vector<tools::CsvRow>& a, const std::vector<tools::Cs
     return true;
 }
 
-// "line N..." with N a line of the text.
-bool NamesALine(std::string_view message, std::size_t lines) {
-    if (!message.starts_with("line ")) return false;
-    std::size_t n = 0, at = 5;
-    for (; at < message.size() && message[at] >= '0' && message[at] <= '9' && at < 15; ++at)
-        n = n * 10 + static_cast<std::size_t>(message[at] - '0');
-    return at > 5 && n >= 1 && n <= lines;
-}
-
 }  // namespace
 
 std::string CheckCsvInput(FuzzInput input) {

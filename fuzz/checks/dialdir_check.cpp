@@ -35,15 +35,6 @@ std::string FieldString(const format::BbsRecord& record, format::BbsField field)
     return std::string(text.begin(), text.end());
 }
 
-// "line N" at the start, with N a line of the text.
-bool NamesALine(std::string_view message, std::size_t lines) {
-    if (!message.starts_with("line ")) return false;
-    std::size_t n = 0, at = 5;
-    for (; at < message.size() && message[at] >= '0' && message[at] <= '9' && at < 15; ++at)
-        n = n * 10 + static_cast<std::size_t>(message[at] - '0');
-    return at > 5 && n >= 1 && n <= lines;
-}
-
 std::string Folded(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = platform::Cp437Fold(c);

@@ -65,6 +65,16 @@ std::string CheckDialdirInput(FuzzInput input);
 // the same.
 std::string CheckCsvInput(FuzzInput input);
 
+// Whether a tool's message starts "line N" with N a line of a text of
+// `lines` lines: the errors of the readers of whole files say where.
+inline bool NamesALine(std::string_view message, std::size_t lines) {
+    if (!message.starts_with("line ")) return false;
+    std::size_t n = 0, at = 5;
+    for (; at < message.size() && message[at] >= '0' && message[at] <= '9' && at < 15; ++at)
+        n = n * 10 + static_cast<std::size_t>(message[at] - '0');
+    return at > 5 && n >= 1 && n <= lines;
+}
+
 struct FuzzTarget {
     std::string_view name;  // also the folder of its corpus and regressions
     std::string (*check)(FuzzInput);
