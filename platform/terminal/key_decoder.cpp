@@ -222,6 +222,15 @@ struct Entry {
     std::uint8_t size = 0;
     Stroke stroke;
     constexpr std::string_view bytes() const { return {text.data(), size}; }
+    // The bytes in their order as one number, zeros after the end (no
+    // sequence holds a zero), so that a prefix comes first: set once, for
+    // the sort, when the table is made.
+    std::uint64_t order = 0;
+    constexpr std::uint64_t Order() const {
+        std::uint64_t n = 0;
+        for (char c : text) n = (n << 8) | static_cast<unsigned char>(c);
+        return n;
+    }
     constexpr void Append(std::string_view more) {
         for (char c : more) text[size++] = c;
     }
@@ -279,7 +288,11 @@ constexpr auto SequenceTable = [] {
     std::array<Entry, SequenceCount> table{};
     std::size_t n = 0;
     EverySequence([&](const Entry& e) { table[n++] = e; });
-    std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.bytes() < b.bytes(); });
+    // Byte order, as string_view's comparison gives it at run time; sorting
+    // by one number keeps the constant evaluation well inside what clang
+    // allows.
+    for (Entry& e : table) e.order = e.Order();
+    std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
     return table;
 }();
 
