@@ -41,25 +41,6 @@ struct stat StatOf(const std::filesystem::path& path) {
 bool IsRoot() { return ::geteuid() == 0; }
 
 // Runs the tool in a child that has given up root for nobody; its exit code, or -1.
-int ToolAsNobody(const std::vector<std::string>& args) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return -1;
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(99);
-        std::vector<std::string> full(args);
-        full.insert(full.begin(), "talquire-dat");
-        std::vector<const char*> argv;
-        for (const std::string& arg : full) argv.push_back(arg.c_str());
-        std::ostringstream out, err;
-        ::_exit(tools::RunDataTool(static_cast<int>(argv.size()), argv.data(), out, err));
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ScratchDir, WritingThroughASymlinkReplacesItsTarget) {
     const auto input = Put("in.csv", Csv(2));
     std::filesystem::create_directory(dir / "real");
@@ -154,14 +135,14 @@ TEST_F(ScratchDir, AnUnprivilegedUserKeepsTheModeAndWhatOwnershipItMaySet) {
     const auto roots = Put("roots.dat", "old");
     ASSERT_EQ(::chmod(roots.c_str(), 0664), 0);
 
-    ASSERT_EQ(ToolAsNobody({"build", input.string(), "-o", own.string()}), tools::ExitOk);
+    ASSERT_EQ(ToolAsNobody({"build", input.string(), "-o", own.string()}).code, tools::ExitOk);
     EXPECT_EQ(StatOf(own).st_uid, nobody->pw_uid);
     EXPECT_EQ(StatOf(own).st_gid, nobody->pw_gid);
     EXPECT_EQ(StatOf(own).st_mode & 07777, 0640u);
     EXPECT_EQ(Slurp(own).size(), format::BbsRecordSize);
 
     // nobody may not give a file to root: the new file is nobody's, with the old mode.
-    ASSERT_EQ(ToolAsNobody({"build", input.string(), "-o", roots.string()}), tools::ExitOk);
+    ASSERT_EQ(ToolAsNobody({"build", input.string(), "-o", roots.string()}).code, tools::ExitOk);
     EXPECT_EQ(StatOf(roots).st_uid, nobody->pw_uid);
     EXPECT_EQ(StatOf(roots).st_mode & 07777, 0664u);
     EXPECT_EQ(Slurp(roots).size(), format::BbsRecordSize);

@@ -45,11 +45,15 @@ TEST_F(ScratchDir, InitHostOnAFileIsAFileError) {
 }
 
 TEST_F(ScratchDir, InitHostInAnUnwritableDirectoryIsAFileErrorAndLeavesNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
-    std::filesystem::create_directory(dir / "ro");
-    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const auto run = Tool({"init-host", (dir / "ro").string()});
-    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+    // Root writes into a read-only directory, so root runs the tool as nobody.
+    const bool root = ::geteuid() == 0;
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "ro");
+    if (root) fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir / "ro", root ? fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec
+                                     : fs::perms::owner_read | fs::perms::owner_exec);
+    const auto run = root ? ToolAsNobody({"init-host", (dir / "ro").string()}) : Tool({"init-host", (dir / "ro").string()});
+    fs::permissions(dir / "ro", fs::perms::owner_all);
     EXPECT_EQ(run.code, tools::ExitFiles);
     EXPECT_NE(run.err.find("CONFIG.EZY: Permission denied"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "ro"));

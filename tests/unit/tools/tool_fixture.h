@@ -3,7 +3,12 @@
 // the test's own process.
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -49,6 +54,38 @@ protected:
         const tools::ToolContext context{out, err, input, terminal};
         const int code = tools::RunDataTool(static_cast<int>(argv.size()), argv.data(), context);
         return {code, out.str(), err.str()};
+    }
+
+    // The tool run by the user nobody, in a child that root forks and that
+    // gives up root for good; code -1 where there is no such user or the
+    // child could not become it.
+    static Run ToolAsNobody(const std::vector<std::string>& args) {
+        const passwd* nobody = ::getpwnam("nobody");
+        int pipes[2];
+        if (!nobody || ::pipe(pipes) != 0) return {-1, {}, {}};
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipes[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(255);
+            const Run run = Tool(args);
+            for (std::size_t at = 0; at < run.err.size();) {
+                const ssize_t n = ::write(pipes[1], run.err.data() + at, run.err.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            ::_exit(run.code);
+        }
+        ::close(pipes[1]);
+        std::string err;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipes[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipes[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const int code = WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+        return {code, {}, err};
     }
 
     testing_support::TempDirectory scratch_;
