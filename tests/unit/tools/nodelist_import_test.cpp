@@ -206,27 +206,14 @@ TEST_F(ScratchDir, AStateWithoutSystemsGetsOneEntrySayingSo) {
 TEST_F(ScratchDir, AFailureBeforeTheLastFileIsWrittenReplacesNone) {
     for (const auto& state : format::StateTable) Put(std::string(state.fileName), "old");
     const auto nodelist = Put("nodelist", std::string(QueenslandOnly));
-    int errors[2];
-    ASSERT_EQ(::pipe(errors), 0);
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const Run run = ToolInChild({"import-nodelist", nodelist.string(), "-o", dir.string()}, [] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{2 * format::BbsRecordSize, 2 * format::BbsRecordSize};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto run = Tool({"import-nodelist", nodelist.string(), "-o", dir.string()});
-        (void)!::write(errors[1], run.err.data(), run.err.size());
-        ::_exit(run.code);
-    }
-    ::close(errors[1]);
-    std::string err;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
-    ::close(errors[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), tools::ExitFiles) << err;
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+    const std::string& err = run.err;
+    ASSERT_NE(run.code, -1) << err;
+    EXPECT_EQ(run.code, tools::ExitFiles) << err;
     EXPECT_NE(err.find("qld-bbs.dat: write failed"), std::string::npos) << err;
     EXPECT_NE(err.find("none of the 8 files was replaced"), std::string::npos) << err;
     for (const auto& state : format::StateTable) EXPECT_EQ(Slurp(dir / state.fileName), "old") << state.fileName;

@@ -56,19 +56,18 @@ protected:
         return {code, out.str(), err.str()};
     }
 
-    // The tool run by the user nobody, in a child that root forks and that
-    // gives up root for good; code -1 where there is no such user or the
-    // child could not become it.
-    static Run ToolAsNobody(const std::vector<std::string>& args) {
-        const passwd* nobody = ::getpwnam("nobody");
+    // The tool run in a forked child, after prepare (which returns false when
+    // the child cannot be made ready): its code, or -1 where it did not end by
+    // exiting or was not made ready, and its messages.
+    template <class Prepare>
+    static Run ToolInChild(const std::vector<std::string>& args, Prepare prepare) {
         int pipes[2];
-        if (!nobody || ::pipe(pipes) != 0) return {-1, {}, {}};
+        if (::pipe(pipes) != 0) return {-1, {}, {}};
         std::fflush(stdout);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(pipes[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                ::_exit(255);
+            if (!prepare()) ::_exit(255);
             const Run run = Tool(args);
             for (std::size_t at = 0; at < run.err.size();) {
                 const ssize_t n = ::write(pipes[1], run.err.data() + at, run.err.size() - at);
@@ -86,6 +85,17 @@ protected:
         ::waitpid(child, &status, 0);
         const int code = WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
         return {code, {}, err};
+    }
+
+    // The tool run by the user nobody, in a child that gives up root for
+    // good; code -1 where there is no such user or the child could not
+    // become it.
+    static Run ToolAsNobody(const std::vector<std::string>& args) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) return {-1, {}, {}};
+        return ToolInChild(args, [nobody] {
+            return ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0;
+        });
     }
 
     testing_support::TempDirectory scratch_;
