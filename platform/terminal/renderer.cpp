@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -27,16 +26,21 @@ std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; 
 // The size of CSI n <final>, the count left out when it is 1.
 std::size_t CsiSize(int n) { return ControlSequenceIntroducer.size() + (n != 1 ? Digits(n) : 0) + 1; }
 
-void AppendNumber(std::string& out, int n) {
-    char digits[12];
-    out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+void AppendNumber(FrameBytes& out, int n) {
+    if (n < 0) out.Put('-');
+    auto value = static_cast<unsigned>(n < 0 ? -static_cast<long long>(n) : n);
+    char digits[10];
+    char* first = digits + sizeof digits;
+    do *--first = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    out.Put(first, static_cast<std::size_t>(digits + sizeof digits - first));
 }
 
 // CSI n <final>, the count left out when it is 1.
-void AppendCsi(std::string& out, int n, Final final) {
-    out.append(ControlSequenceIntroducer);
+void AppendCsi(FrameBytes& out, int n, Final final) {
+    out.Put(ControlSequenceIntroducer);
     if (n != 1) AppendNumber(out, n);
-    out.push_back(static_cast<char>(final));
+    out.Put(static_cast<char>(final));
 }
 
 // The absolute move's row is left out where it is 1, also before a column
@@ -123,32 +127,32 @@ Move PlanMove(int fromColumn, int fromRow, int toColumn, int toRow, const Termin
     return move;
 }
 
-void AppendPlannedMove(const Move& move, const TerminalDescription& d, std::string& out) {
+void AppendPlannedMove(const Move& move, const TerminalDescription& d, FrameBytes& out) {
     if (move.absolute) {
-        out.append(ControlSequenceIntroducer);
+        out.Put(ControlSequenceIntroducer);
         if (AbsoluteRowSpelled(move.column, move.row, d)) AppendNumber(out, move.row);
         if (move.column != 1) {
-            out.push_back(ParameterSeparator);
+            out.Put(ParameterSeparator);
             AppendNumber(out, move.column);
         }
-        out.push_back(static_cast<char>(Final::Position));
+        out.Put(static_cast<char>(Final::Position));
         return;
     }
     switch (move.across) {
     case Move::Across::None: break;
     case Move::Across::FromEdge:
-        if (d.controlMoves) out.push_back(CarriageReturn);
+        if (d.controlMoves) out.Put(CarriageReturn);
         else AppendCsi(out, ScreenWidth, Final::CursorBack);
         if (move.column != 1) AppendCsi(out, move.column - 1, Final::CursorForward);
         break;
     case Move::Across::Column: AppendCsi(out, move.column, Final::Column); break;
     case Move::Across::Forward: AppendCsi(out, move.columns, Final::CursorForward); break;
-    case Move::Across::Backspaces: out.append(static_cast<std::size_t>(move.columns), Backspace); break;
+    case Move::Across::Backspaces: out.Repeat(static_cast<std::size_t>(move.columns), Backspace); break;
     case Move::Across::Back: AppendCsi(out, move.columns, Final::CursorBack); break;
     }
     switch (move.down) {
     case Move::Down::None: break;
-    case Move::Down::LineFeeds: out.append(static_cast<std::size_t>(move.rows), LineFeed); break;
+    case Move::Down::LineFeeds: out.Repeat(static_cast<std::size_t>(move.rows), LineFeed); break;
     case Move::Down::Down: AppendCsi(out, move.rows, Final::CursorDown); break;
     case Move::Down::Up: AppendCsi(out, move.rows, Final::CursorUp); break;
     case Move::Down::Row: AppendCsi(out, move.row, Final::Row); break;
@@ -193,6 +197,21 @@ FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool 
 }
 
 }  // namespace
+
+void FrameBytes::Flush() {
+    out_.append(room_.data(), static_cast<std::size_t>(at_ - room_.data()));
+    at_ = room_.data();
+}
+
+void FrameBytes::PutLong(const char* bytes, std::size_t n) {
+    Flush();
+    out_.append(bytes, n);
+}
+
+void FrameBytes::RepeatLong(std::size_t n, char c) {
+    Flush();
+    out_.append(n, c);
+}
 
 int ForegroundSgr(int cga) { return ((cga & 8) ? Sgr::BrightForeground : Sgr::Foreground) + AnsiIndex(cga & 7); }
 int BackgroundSgr(int cga) { return Sgr::Background + AnsiIndex(cga & 7); }
@@ -241,8 +260,8 @@ void FrameRenderer::ForgetCursorAndPen() {
     cursorVisible_ = -1;
 }
 
-void FrameRenderer::ClearAll(const PcScreenView& now, std::string& out) {
-    if (description_.autoWrapOff) out += Spelling(Control::AutoWrapOff);
+void FrameRenderer::ClearAll(const PcScreenView& now, FrameBytes& out) {
+    if (description_.autoWrapOff) out.Put(Spelling(Control::AutoWrapOff));
     cursorColumn_ = 0;
     cursorRow_ = 0;
     wrapPending_ = false;
@@ -278,7 +297,7 @@ void FrameRenderer::ClearAll(const PcScreenView& now, std::string& out) {
     pen_ = PenFor(clearing);
     penKnown_ = true;
     penLookKnown_ = false;
-    out += Spelling(Control::ClearScreen);
+    out.Put(Spelling(Control::ClearScreen));
     shown_.fill(blank);
 }
 
@@ -348,14 +367,15 @@ void SgrParameters(const Pen& now, bool known, const Pen& want, bool attributeOf
 
 // Appends the SGR that changes the pen; true when there was anything to change.
 template <class Pen>
-bool AppendSgr(std::string& out, const Pen& now, bool known, const Pen& want, bool attributeOffs) {
+bool AppendSgr(FrameBytes& out, const Pen& now, bool known, const Pen& want, bool attributeOffs) {
     bool any = false;
     SgrParameters(now, known, want, attributeOffs, [&](int p) {
-        out.append(any ? std::string_view(&ParameterSeparator, 1) : ControlSequenceIntroducer);
+        if (any) out.Put(ParameterSeparator);
+        else out.Put(ControlSequenceIntroducer);
         any = true;
         AppendNumber(out, p);
     });
-    if (any) out.push_back(static_cast<char>(Final::Graphics));
+    if (any) out.Put(static_cast<char>(Final::Graphics));
     return any;
 }
 
@@ -373,7 +393,7 @@ std::size_t SgrSize(const Pen& now, bool known, const Pen& want, bool attributeO
 
 }  // namespace
 
-bool FrameRenderer::AppendPenDelta(const Look& look, std::string& out) const {
+bool FrameRenderer::AppendPenDelta(const Look& look, FrameBytes& out) const {
     return AppendSgr(out, penKnown_ ? pen_ : Pen{}, penKnown_, PenFor(look), description_.attributeOffs);
 }
 
@@ -401,7 +421,7 @@ inline bool SameBlankLook(const FrameRenderer::Look& a, const FrameRenderer::Loo
 
 }  // namespace
 
-void FrameRenderer::AppendPen(const Look& look, std::string& out) {
+void FrameRenderer::AppendPen(const Look& look, FrameBytes& out) {
     if (penLookKnown_ && SameAttributes(penLook_, look)) return;
     if (!PenMatches(look)) {
         if (AppendPenDelta(look, out)) {
@@ -413,9 +433,9 @@ void FrameRenderer::AppendPen(const Look& look, std::string& out) {
     penLookKnown_ = penKnown_;
 }
 
-void FrameRenderer::ShiftLineDrawing(bool on, std::string& out) {
+void FrameRenderer::ShiftLineDrawing(bool on, FrameBytes& out) {
     if (on == lineDrawing_) return;
-    out += Spelling(on ? Control::LineDrawingOn : Control::LineDrawingOff);
+    out.Put(Spelling(on ? Control::LineDrawingOn : Control::LineDrawingOff));
     lineDrawing_ = on;
 }
 
@@ -431,21 +451,21 @@ int FrameRenderer::LineDrawingRun(int i) const {
 // What the terminal draws alike in both sets (on a VT100 blanks, digits
 // and capitals) is written without shifting out of the line-drawing set;
 // anything else with the set off.
-void FrameRenderer::AppendGlyph(int i, std::uint8_t character, std::string& out) {
+void FrameRenderer::AppendGlyph(int i, std::uint8_t character, FrameBytes& out) {
     const Glyph& glyph = glyphs_[character];
     if (!lineDrawing_ && plainGlyph_[character]) {
-        out.append(glyph.bytes.data(), glyph.size);
+        out.Put(glyph.bytes.data(), glyph.size);
         return;
     }
     if (description_.glyphs == GlyphSet::AsciiLineDrawing) {
         const char line = Cp437LineDrawing(character, description_.lineDrawing);
         const char ascii = Cp437Ascii(character);
         if (line != 0 || !keepsLineDrawing_[character]) ShiftLineDrawing(line != 0, out);
-        out.push_back(line != 0 ? line : ascii);
+        out.Put(line != 0 ? line : ascii);
         return;
     }
     if (description_.glyphs != GlyphSet::Utf8) {
-        platform::terminal::AppendGlyph(description_.glyphs, character, out);
+        out.Put(glyph.bytes.data(), glyph.size);
         return;
     }
     if (const char line = exactLine_[character]) {
@@ -454,12 +474,12 @@ void FrameRenderer::AppendGlyph(int i, std::uint8_t character, std::string& out)
         constexpr int ShortestLineDrawingRun = 4;
         if (lineDrawing_ || LineDrawingRun(i) >= ShortestLineDrawingRun) {
             ShiftLineDrawing(true, out);
-            out.push_back(line);
+            out.Put(line);
             return;
         }
     }
     if (lineDrawing_ && !keepsLineDrawing_[character]) ShiftLineDrawing(false, out);
-    out.append(glyph.bytes.data(), glyph.size);
+    out.Put(glyph.bytes.data(), glyph.size);
 }
 
 std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {
@@ -475,7 +495,7 @@ void FrameRenderer::AfterLastColumn(int row) {
     wrapPending_ = writesOn_ && row < wrapRows_;
 }
 
-void FrameRenderer::WriteCell(int column, int row, const Look& look, std::string& out) {
+void FrameRenderer::WriteCell(int column, int row, const Look& look, FrameBytes& out) {
     AppendPen(look, out);
     AppendGlyph((row - 1) * ScreenWidth + (column - 1), look.character, out);
     shown_[(row - 1) * ScreenWidth + (column - 1)] = look;
@@ -491,7 +511,7 @@ std::size_t FrameRenderer::MoveCost(int fromColumn, int fromRow, bool wrapPendin
     return PlanMove(fromColumn, fromRow, toColumn, toRow, description_).size;
 }
 
-void FrameRenderer::AppendMove(int toColumn, int toRow, std::string& out) {
+void FrameRenderer::AppendMove(int toColumn, int toRow, FrameBytes& out) {
     if (!Here(toColumn, toRow)) AppendPlannedMove(PlanMove(cursorColumn_, cursorRow_, toColumn, toRow, description_), description_, out);
     cursorColumn_ = toColumn;
     cursorRow_ = toRow;
@@ -502,7 +522,7 @@ void FrameRenderer::AppendMove(int toColumn, int toRow, std::string& out) {
 // cells before it again when that is shorter, or, right after the last
 // column, by the wrap itself. True when only writing a glyph gets there
 // (the wrap still pending): the cell must then be written, not erased.
-bool FrameRenderer::ReachCell(int i, int column, int row, std::string& out) {
+bool FrameRenderer::ReachCell(int i, int column, int row, FrameBytes& out) {
     if (Here(column, row)) return false;
     if (wrapPending_ && column == 1 && row == cursorRow_ + 1) return true;
     const Move move = PlanMove(cursorColumn_, cursorRow_, column, row, description_);
@@ -529,7 +549,7 @@ bool FrameRenderer::ReachCell(int i, int column, int row, std::string& out) {
 // A run of blanks to be drawn may be cheaper erased than written, where the
 // description says erased cells take the pen's background. Returns the
 // number of cells erased, 0 when writing is cheaper.
-int FrameRenderer::EraseRun(int i, int column, int row, const PcScreenView& now, bool placeCursor, std::string& out) {
+int FrameRenderer::EraseRun(int i, int column, int row, const PcScreenView& now, bool placeCursor, FrameBytes& out) {
     const Look& look = wanted_[i];
     if (!description_.eraseChars || look.character != ' ') return 0;
     if (colour_ ? !description_.backgroundErase : (look.underline || look.reverse)) return 0;
@@ -571,7 +591,7 @@ int FrameRenderer::EraseRun(int i, int column, int row, const PcScreenView& now,
 
 // The same glyph on to the last changed cell of the run; the unchanged ones
 // between are written again as they are. Returns the cells repeated.
-int FrameRenderer::RepeatRun(int i, int column, std::string& out) {
+int FrameRenderer::RepeatRun(int i, int column, FrameBytes& out) {
     if (!repeat_ || column >= ScreenWidth) return 0;
     const Look& look = wanted_[i];
     int last = column;
@@ -595,7 +615,7 @@ int FrameRenderer::NextDiffering(int i, int end) const {
     return i;
 }
 
-void FrameRenderer::DrawRow(int row, const PcScreenView& now, bool placeCursor, std::string& out) {
+void FrameRenderer::DrawRow(int row, const PcScreenView& now, bool placeCursor, FrameBytes& out) {
     const int base = (row - 1) * ScreenWidth;
     for (int column = 1; column <= ScreenWidth; ++column) {
         const int i = NextDiffering(base + column - 1, base + ScreenWidth);
@@ -624,7 +644,7 @@ void FrameRenderer::DrawRow(int row, const PcScreenView& now, bool placeCursor, 
 // The changed cells after one just written that its pen draws as they are,
 // written at once. Returns how many. A blank that an erase might do better
 // (ECH) and a glyph that the line-drawing set is weighed for end the run.
-int FrameRenderer::WriteRun(int i, int column, int row, std::string& out) {
+int FrameRenderer::WriteRun(int i, int column, int row, FrameBytes& out) {
     if (lineDrawing_ || !penLookKnown_ || column > ScreenWidth) return 0;
     const Look& pen = penLook_;
     const Look* glyph = pen.character != ' ' ? &pen : nullptr;
@@ -647,7 +667,7 @@ int FrameRenderer::WriteRun(int i, int column, int row, std::string& out) {
         shown_[j] = want;
     }
     if (c == column) return 0;
-    out.append(text.data(), size);
+    out.Put(text.data(), size);
     cursorColumn_ = c;
     cursorRow_ = row;
     if (c > ScreenWidth) AfterLastColumn(row);
@@ -713,7 +733,7 @@ const FrameRenderer::Look* FrameRenderer::NextChange(int row) const {
 // At a changed cell the cursor has reached: erasing the rest of the row in
 // the background the cell has (EL) where what that leaves right outweighs
 // what it spoils. True when the row was erased.
-bool FrameRenderer::EraseLine(int i, int column, const PcScreenView& now, std::string& out) {
+bool FrameRenderer::EraseLine(int i, int column, const PcScreenView& now, FrameBytes& out) {
     const Look& want = wanted_[i];
     Look blank;
     blank.foreground = colour_ ? AnyColour : 0;
@@ -750,15 +770,15 @@ bool FrameRenderer::EraseLine(int i, int column, const PcScreenView& now, std::s
     return true;
 }
 
-void FrameRenderer::PlaceCursor(const PcScreenView& now, bool placeCursor, std::string& out) {
+void FrameRenderer::PlaceCursor(const PcScreenView& now, bool placeCursor, FrameBytes& out) {
     if (now.cursorVisible || placeCursor) AppendMove(now.cursorColumn, now.cursorRow, out);
     if (now.cursorVisible && cursorVisible_ != 1) {
-        out += Spelling(Control::CursorShow);
+        out.Put(Spelling(Control::CursorShow));
         cursorVisible_ = 1;
     }
 }
 
-void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool placeCursor) {
+void FrameRenderer::Render(const PcScreenView& now, std::string& text, bool placeCursor) {
     const VideoBytes& cells = *now.cells;
     if (settled_ && valid_ && now.colour == colour_ && now.bells <= 0 && now.cursorColumn == settledColumn_ &&
         now.cursorRow == settledRow_ && now.cursorVisible == settledVisible_ && placeCursor == settledPlaced_ &&
@@ -771,9 +791,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     colour_ = now.colour;
     writesOn_ = description_.writesOnAfterLastColumn && now.terminalColumns == ScreenWidth;
     wrapRows_ = now.terminalRows > 0 ? std::min(now.terminalRows, ScreenHeight) : ScreenHeight;
-    // The frame goes out of one buffer that keeps its room from frame to frame.
-    constexpr std::size_t FrameRoom = 16384;
-    if (out.capacity() - out.size() < FrameRoom) out.reserve(out.size() + FrameRoom);
+    FrameBytes out(text);
     constexpr std::size_t RowBytes = 2 * ScreenWidth;
     // Once a frame is done the terminal shows every row as wanted_ has it,
     // so a row whose bytes are as they were needs no look at its cells.
@@ -811,7 +829,7 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     for (int i = wrapRows_ * ScreenWidth; i < CellCount; ++i) shown_[i] = wanted_[i];
 
     if (!now.cursorVisible && cursorVisible_ != 0) {
-        out += Spelling(Control::CursorHide);
+        out.Put(Spelling(Control::CursorHide));
         cursorVisible_ = 0;
     }
 
@@ -826,7 +844,8 @@ void FrameRenderer::Render(const PcScreenView& now, std::string& out, bool place
     ShiftLineDrawing(false, out);
 
     PlaceCursor(now, placeCursor, out);
-    out.append(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), Bell);
+    out.Repeat(static_cast<std::size_t>(now.bells > 0 ? now.bells : 0), Bell);
+    out.Flush();
     settled_ = true;
     settledCells_ = cells;
     settledColumn_ = now.cursorColumn;

@@ -48,6 +48,44 @@ struct PcScreenView {
 int ForegroundSgr(int cgaColour);  // 30-37, 90-97
 int BackgroundSgr(int cgaColour);  // 40-47
 
+// A frame's bytes as the differ builds them: in room of their own, handed
+// to the caller's string when that fills and once the frame is done. An
+// append is a compare and a store, without the growth code a string brings
+// to each of the differ's many small appends.
+class FrameBytes {
+public:
+    explicit FrameBytes(std::string& out) : out_(out) {}
+    FrameBytes(const FrameBytes&) = delete;
+    FrameBytes& operator=(const FrameBytes&) = delete;
+
+    void Put(char c) {
+        if (at_ == room_.data() + room_.size()) Flush();
+        *at_++ = c;
+    }
+    void Put(const char* bytes, std::size_t n) {
+        if (n > Left()) return PutLong(bytes, n);
+        std::memcpy(at_, bytes, n);
+        at_ += n;
+    }
+    void Put(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
+    void Repeat(std::size_t n, char c) {
+        if (n > Left()) return RepeatLong(n, c);
+        std::memset(at_, c, n);
+        at_ += n;
+    }
+    // Hands what is built to the string; the frame's end must.
+    void Flush();
+
+private:
+    std::size_t Left() const { return static_cast<std::size_t>(room_.data() + room_.size() - at_); }
+    void PutLong(const char* bytes, std::size_t n);
+    void RepeatLong(std::size_t n, char c);
+
+    std::string& out_;
+    std::array<char, 4096> room_;
+    char* at_ = room_.data();
+};
+
 class FrameRenderer {
 public:
     explicit FrameRenderer(const TerminalDescription& description = XtermDescription());
@@ -104,41 +142,41 @@ private:
         bool operator==(const Pen&) const = default;
     };
 
-    void ClearAll(const PcScreenView& now, std::string& out);
+    void ClearAll(const PcScreenView& now, FrameBytes& out);
     // Drawing one row whose cells differ from what the terminal shows, span
     // by span of changed cells: reach the span, then erase the rest of the
     // row or the blank run the cell starts, or write it and repeat the run
     // of its glyph; at the end of the frame, place the cursor.
-    void DrawRow(int row, const PcScreenView& now, bool placeCursor, std::string& out);
+    void DrawRow(int row, const PcScreenView& now, bool placeCursor, FrameBytes& out);
     int NextDiffering(int i, int end) const;
-    bool ReachCell(int i, int column, int row, std::string& out);
-    bool EraseLine(int i, int column, const PcScreenView& now, std::string& out);
-    int WriteRun(int i, int column, int row, std::string& out);
+    bool ReachCell(int i, int column, int row, FrameBytes& out);
+    bool EraseLine(int i, int column, const PcScreenView& now, FrameBytes& out);
+    int WriteRun(int i, int column, int row, FrameBytes& out);
     struct TailCosts {
         std::size_t asIs = 0, erased = 0;
     };
     TailCosts WeighTail(int i, int column, const Look& blank, const Look& pen, const Look* next) const;
     const Look* NextChange(int row) const;
-    int EraseRun(int i, int column, int row, const PcScreenView& now, bool placeCursor, std::string& out);
-    int RepeatRun(int i, int column, std::string& out);
-    void PlaceCursor(const PcScreenView& now, bool placeCursor, std::string& out);
+    int EraseRun(int i, int column, int row, const PcScreenView& now, bool placeCursor, FrameBytes& out);
+    int RepeatRun(int i, int column, FrameBytes& out);
+    void PlaceCursor(const PcScreenView& now, bool placeCursor, FrameBytes& out);
 
     // Moves: what one costs from a given place, and the cheapest from where
     // the cursor is.
     std::size_t MoveCost(int fromColumn, int fromRow, bool wrapPending, int toColumn, int toRow) const;
-    void AppendMove(int toColumn, int toRow, std::string& out);
-    void AppendPen(const Look& look, std::string& out);
+    void AppendMove(int toColumn, int toRow, FrameBytes& out);
+    void AppendPen(const Look& look, FrameBytes& out);
     bool PenMatches(const Look& look) const;  // the pen draws look as it is
-    bool AppendPenDelta(const Look& look, std::string& out) const;  // false: nothing to change
+    bool AppendPenDelta(const Look& look, FrameBytes& out) const;  // false: nothing to change
     Pen PenFor(const Look& look) const { return PenAfter(penKnown_ ? pen_ : Pen{}, look); }
     Pen PenAfter(const Pen& pen, const Look& look) const;
     std::size_t DeltaSize(const Pen& now, bool known, const Pen& want) const;
-    void AppendGlyph(int i, std::uint8_t character, std::string& out);
-    void ShiftLineDrawing(bool on, std::string& out);
+    void AppendGlyph(int i, std::uint8_t character, FrameBytes& out);
+    void ShiftLineDrawing(bool on, FrameBytes& out);
     int LineDrawingRun(int i) const;
     std::size_t GlyphSize(std::uint8_t character) const;
     bool Here(int column, int row) const { return cursorColumn_ == column && cursorRow_ == row; }
-    void WriteCell(int column, int row, const Look& look, std::string& out);
+    void WriteCell(int column, int row, const Look& look, FrameBytes& out);
     void AfterLastColumn(int row);
 
     TerminalDescription description_;

@@ -176,6 +176,26 @@ TEST(Renderer, FirstFrameClearsAndUnchangedFrameIsEmpty) {
 // How a full redraw opens: the clear in the pen of the first glyph drawn,
 // or no clear at all where every cell is drawn anyway on a terminal the
 // screen's size; the terminal shows the screen whatever it showed before.
+// A frame far larger than the room the renderer builds it in arrives whole
+// and in order, after whatever the string held already.
+TEST(Renderer, AFrameOfManyKilobytesArrivesWholeAfterWhatWasThere) {
+    Screen screen;
+    for (int r = 1; r <= ScreenHeight; ++r)
+        for (int c = 1; c <= ScreenWidth; ++c)
+            screen.Put(c, r, static_cast<std::uint8_t>(0xB0 + (c + r) % 3), (c + r) % 2 ? 0x1E : 0x4F);
+    FrameRenderer renderer;
+    const std::string frame = renderer.Render(screen.View());
+    EXPECT_GT(frame.size(), 16384u);
+    ModelTerminal term(80, 25);
+    term.Apply(frame);
+    ExpectShows(term, screen);
+
+    renderer.Invalidate();
+    std::string held = "held";
+    renderer.Render(screen.View(), held);
+    EXPECT_EQ(held, "held" + frame);
+}
+
 TEST(Renderer, FullRedrawOpening) {
     const std::string shade = "\xE2\x96\x92";
     struct Case {
