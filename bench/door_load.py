@@ -2,7 +2,7 @@
 """door_load: many door sessions at once on two cores, beside a door that only echoes.
 
 Usage: door_load.py [--build DIR] [--sessions N,N...] [--runs K] [--rounds R] [--idle S]
-                    [--cpus LIST] [--json FILE]
+                    [--cpus LIST] [--busy-callers] [--json FILE]
 
 For each N (250 and 1000) and each of K runs (3), load_client (bench/load_client.c) starts N
 viewers on the demo lists, each with one end of a socket pair as standard input and output
@@ -15,7 +15,10 @@ CPU over the PgDn rounds, from /proc/PID/schedstat, over N x R keys), idle wake-
 second of one session (voluntary context switches over the idle interval) on the entry
 screen and with the pick list open, and the latency from sending a PgDn to the first byte
 of the answer, p50 and p99. Targets (reported, not asserted): 1000 sessions with p99 under
-20 ms; CPU per key at most twice the echo door's.
+20 ms; CPU per key at most twice the echo door's. With --busy-callers the callers poll
+without sleeping in the PgDn rounds, so that no answer has to wake them: what the wake-up of
+the callers' idle CPU costs the viewers (on a virtual machine an interrupt between CPUs,
+charged to the process that answers) shows as the difference from a run without it.
 """
 
 import argparse
@@ -119,6 +122,7 @@ def main(argv):
     p.add_argument("--rounds", type=int, default=10)
     p.add_argument("--idle", type=float, default=2.0)
     p.add_argument("--cpus", default=last_two_cpus())
+    p.add_argument("--busy-callers", action="store_true")
     p.add_argument("--json")
     args = p.parse_args(argv)
     build = os.path.abspath(args.build)
@@ -133,6 +137,8 @@ def main(argv):
                        check=True, stdout=subprocess.DEVNULL)
         env = door_environment(demo)
         common = ["--rounds", str(args.rounds), "--idle", str(args.idle), "--cpus", args.cpus]
+        if args.busy_callers:
+            common.append("--busy")
         for n in counts:
             for _ in range(args.runs):
                 # Viewer and stand-in back to back, so both see the machine as it is.
@@ -148,8 +154,8 @@ def main(argv):
                 results[n]["viewer"].append(v)
                 results[n]["echo door"].append(e)
 
-    print("door load: viewers pinned to CPUs %s, %d PgDn rounds, median (range) of %d runs"
-          % (args.cpus, args.rounds, args.runs))
+    print("door load: viewers pinned to CPUs %s, %d PgDn rounds, median (range) of %d runs%s"
+          % (args.cpus, args.rounds, args.runs, "; callers polling without sleep in the rounds" if args.busy_callers else ""))
     for n in counts:
         print("\n%d sessions" % n)
         print("%-58s %-26s %-26s" % ("", "viewer", "echo door"))

@@ -26,6 +26,10 @@
 //   --counter       check the entry counter ("BBS nn of mm") after each round
 //   --no-pick       no F3 phase (the stand-in has no pick list)
 //   --hang-up       end by closing the links, not with Esc
+//   --busy          in the PgDn rounds the callers poll without sleeping,
+//                   so that no answer has to wake this program (a wake-up
+//                   of an idle CPU, on a virtual machine an interrupt
+//                   between CPUs, is charged to the viewer that answers)
 
 #define _GNU_SOURCE
 #include <arpa/inet.h>
@@ -338,13 +342,15 @@ static void Drain(Session* s) {
     }
 }
 
+static int busy = 0, busy_now = 0;  // --busy, and whether it is in force
+
 static void Serve(double seconds) {
     struct epoll_event events[256];
     const double end = Now() + seconds;
     for (;;) {
         const double left = end - Now();
         if (left <= 0) return;
-        int n = epoll_wait(epfd, events, 256, (int)(left * 1000) + 1);
+        int n = epoll_wait(epfd, events, 256, busy_now ? 0 : (int)(left * 1000) + 1);
         for (int i = 0; i < n; ++i) Drain(&sessions[events[i].data.u32]);
     }
 }
@@ -546,6 +552,7 @@ int main(int argc, char** argv) {
         if (!strcmp(a, "--counter")) { check_counter = 1; continue; }
         if (!strcmp(a, "--no-pick")) { pick = 0; continue; }
         if (!strcmp(a, "--hang-up")) { hang_up = 1; continue; }
+        if (!strcmp(a, "--busy")) { busy = 1; continue; }
         if (!v) Die("%s wants a value", a);
         if (!strcmp(a, "--sessions")) nsessions = atoi(v);
         else if (!strcmp(a, "--rounds")) rounds = atoi(v);
@@ -636,6 +643,7 @@ int main(int argc, char** argv) {
     const Usage before = Measure(0);
     send_spread_total = send_spread_max = 0;
     const double client_user = ClientCpu(0), client_system = ClientCpu(1);
+    busy_now = busy;
     for (int r = 0; r < rounds; ++r) {
         SendAll("\033[U");
         unanswered += Settle(AnsweredKey, 0.1, 30, "an answer to PgDn");
@@ -650,6 +658,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    busy_now = 0;
     const Usage after = Measure(0);
     const double spread_mean = send_spread_total / rounds, spread_max = send_spread_max;
     const double client_user_s = ClientCpu(0) - client_user, client_system_s = ClientCpu(1) - client_system;
@@ -705,6 +714,7 @@ int main(int argc, char** argv) {
     const double keys = (double)nsessions * rounds;
     printf("{\n");
     printf("  \"sessions\": %d,\n  \"rounds\": %d,\n", nsessions, rounds);
+    printf("  \"busy callers\": %s,\n", busy ? "true" : "false");
     printf("  \"all up s\": %.2f,\n", all_up);
     printf("  \"viewer processes\": %d,\n", telnet_mode ? viewers_found : nsessions);
     printf("  \"callers never answered\": %d,\n  \"PgDn unanswered\": %d,\n", failed, unanswered);
