@@ -662,7 +662,8 @@ int FrameRenderer::WriteRun(int i, int column, int row, FrameBytes& out) {
             glyph = &want;
         }
         const Glyph& spelled = glyphs_[want.character];
-        std::copy_n(spelled.bytes.begin(), spelled.size, text.begin() + static_cast<std::ptrdiff_t>(size));
+        // All three bytes at once, the unused ones overwritten by the next glyph.
+        std::memcpy(text.data() + size, spelled.bytes.data(), spelled.bytes.size());
         size += spelled.size;
         shown_[j] = want;
     }
