@@ -26,15 +26,7 @@ std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; 
 // The size of CSI n <final>, the count left out when it is 1.
 std::size_t CsiSize(int n) { return ControlSequenceIntroducer.size() + (n != 1 ? Digits(n) : 0) + 1; }
 
-void AppendNumber(FrameBytes& out, int n) {
-    if (n < 0) out.Put('-');
-    auto value = static_cast<unsigned>(n < 0 ? -static_cast<long long>(n) : n);
-    char digits[10];
-    char* first = digits + sizeof digits;
-    do *--first = static_cast<char>('0' + value % 10);
-    while ((value /= 10) != 0);
-    out.Put(first, static_cast<std::size_t>(digits + sizeof digits - first));
-}
+void AppendNumber(FrameBytes& out, int n) { out.Number(n); }
 
 // CSI n <final>, the count left out when it is 1.
 void AppendCsi(FrameBytes& out, int n, Final final) {
@@ -201,6 +193,31 @@ FrameRenderer::Look LookOf(std::uint8_t character, std::uint8_t attribute, bool 
 void FrameBytes::Flush() {
     out_.append(room_.data(), static_cast<std::size_t>(at_ - room_.data()));
     at_ = room_.data();
+}
+
+void FrameBytes::Number(int n) {
+    constexpr std::size_t Longest = 11;  // a sign and ten digits
+    if (Left() < Longest) Flush();
+    if (n < 0) *at_++ = '-';
+    auto value = static_cast<unsigned>(n < 0 ? -static_cast<long long>(n) : n);
+    // Positions and counts have one to three digits.
+    if (value < 10) {
+        *at_++ = static_cast<char>('0' + value);
+        return;
+    }
+    if (value < 100) {
+        at_[0] = static_cast<char>('0' + value / 10);
+        at_[1] = static_cast<char>('0' + value % 10);
+        at_ += 2;
+        return;
+    }
+    char digits[10];
+    char* first = digits + sizeof digits;
+    do *--first = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    const auto size = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(at_, first, size);
+    at_ += size;
 }
 
 void FrameBytes::PutLong(const char* bytes, std::size_t n) {
@@ -404,19 +421,44 @@ std::size_t FrameRenderer::DeltaSize(const Pen& now, bool known, const Pen& want
 
 namespace {
 
+// A look's four bytes as one word, and the bits of it that two looks are
+// compared on: the differ compares looks at nearly every cell it weighs.
+std::uint32_t Word(const FrameRenderer::Look& look) {
+    std::uint32_t word;
+    std::memcpy(&word, &look, sizeof word);
+    return word;
+}
+
+template <class Set>
+std::uint32_t BitsOf(Set set) {
+    FrameRenderer::Look look;  // every other bit 0
+    look.character = 0;
+    set(look);
+    return Word(look);
+}
+
+// Everything but the glyph.
+const std::uint32_t AttributeBits = BitsOf([](FrameRenderer::Look& l) {
+    l.foreground = l.background = 0xFF;
+    l.bold = l.underline = l.blink = l.reverse = 1;
+    l.unused = 0xF;
+});
+// What a blank shows: the background, and the underline and reverse that mark it.
+const std::uint32_t BlankBits = BitsOf([](FrameRenderer::Look& l) {
+    l.background = 0xFF;
+    l.underline = l.reverse = 1;
+});
+
 // Whether a pen that draws `drawn` as it is draws `look` so as well: the
 // same attributes, and the same kind of cell (a blank leaves what it does
 // not show as it was).
 inline bool SameAttributes(const FrameRenderer::Look& drawn, const FrameRenderer::Look& look) {
-    static_assert(offsetof(FrameRenderer::Look, character) == 0);
-    return (drawn.character == ' ') == (look.character == ' ') &&
-           std::memcmp(&drawn.foreground, &look.foreground, sizeof drawn - 1) == 0;
+    return (drawn.character == ' ') == (look.character == ' ') && ((Word(drawn) ^ Word(look)) & AttributeBits) == 0;
 }
 
-// Whether two cells show the same where a blank shows anything: the
-// background, and the underline and reverse that mark it.
+// Whether two cells show the same where a blank shows anything.
 inline bool SameBlankLook(const FrameRenderer::Look& a, const FrameRenderer::Look& b) {
-    return a.background == b.background && a.underline == b.underline && a.reverse == b.reverse;
+    return ((Word(a) ^ Word(b)) & BlankBits) == 0;
 }
 
 }  // namespace
@@ -454,7 +496,7 @@ int FrameRenderer::LineDrawingRun(int i) const {
 void FrameRenderer::AppendGlyph(int i, std::uint8_t character, FrameBytes& out) {
     const Glyph& glyph = glyphs_[character];
     if (!lineDrawing_ && plainGlyph_[character]) {
-        out.Put(glyph.bytes.data(), glyph.size);
+        out.Put(glyph.bytes, glyph.size);
         return;
     }
     if (description_.glyphs == GlyphSet::AsciiLineDrawing) {
@@ -465,7 +507,7 @@ void FrameRenderer::AppendGlyph(int i, std::uint8_t character, FrameBytes& out) 
         return;
     }
     if (description_.glyphs != GlyphSet::Utf8) {
-        out.Put(glyph.bytes.data(), glyph.size);
+        out.Put(glyph.bytes, glyph.size);
         return;
     }
     if (const char line = exactLine_[character]) {
@@ -479,7 +521,7 @@ void FrameRenderer::AppendGlyph(int i, std::uint8_t character, FrameBytes& out) 
         }
     }
     if (lineDrawing_ && !keepsLineDrawing_[character]) ShiftLineDrawing(false, out);
-    out.Put(glyph.bytes.data(), glyph.size);
+    out.Put(glyph.bytes, glyph.size);
 }
 
 std::size_t FrameRenderer::GlyphSize(std::uint8_t character) const {

@@ -68,6 +68,13 @@ public:
         at_ += n;
     }
     void Put(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
+    // A glyph's spelling (up to three bytes), copied whole.
+    void Put(const std::array<char, 3>& bytes, std::size_t n) {
+        if (Left() < bytes.size()) Flush();
+        std::memcpy(at_, bytes.data(), bytes.size());
+        at_ += n;
+    }
+    void Number(int n);
     void Repeat(std::size_t n, char c) {
         if (n > Left()) return RepeatLong(n, c);
         std::memset(at_, c, n);
