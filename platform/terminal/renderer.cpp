@@ -26,12 +26,10 @@ std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; 
 // The size of CSI n <final>, the count left out when it is 1.
 std::size_t CsiSize(int n) { return ControlSequenceIntroducer.size() + (n != 1 ? Digits(n) : 0) + 1; }
 
-void AppendNumber(FrameBytes& out, int n) { out.Number(n); }
-
 // CSI n <final>, the count left out when it is 1.
 void AppendCsi(FrameBytes& out, int n, Final final) {
     out.Put(ControlSequenceIntroducer);
-    if (n != 1) AppendNumber(out, n);
+    if (n != 1) out.Number(n);
     out.Put(static_cast<char>(final));
 }
 
@@ -122,10 +120,10 @@ Move PlanMove(int fromColumn, int fromRow, int toColumn, int toRow, const Termin
 void AppendPlannedMove(const Move& move, const TerminalDescription& d, FrameBytes& out) {
     if (move.absolute) {
         out.Put(ControlSequenceIntroducer);
-        if (AbsoluteRowSpelled(move.column, move.row, d)) AppendNumber(out, move.row);
+        if (AbsoluteRowSpelled(move.column, move.row, d)) out.Number(move.row);
         if (move.column != 1) {
             out.Put(ParameterSeparator);
-            AppendNumber(out, move.column);
+            out.Number(move.column);
         }
         out.Put(static_cast<char>(Final::Position));
         return;
@@ -200,7 +198,7 @@ void FrameBytes::Number(int n) {
     if (Left() < Longest) Flush();
     if (n < 0) *at_++ = '-';
     auto value = static_cast<unsigned>(n < 0 ? -static_cast<long long>(n) : n);
-    // Positions and counts have one to three digits.
+    // Most are positions, counts and SGR codes of one or two digits.
     if (value < 10) {
         *at_++ = static_cast<char>('0' + value);
         return;
@@ -390,7 +388,7 @@ bool AppendSgr(FrameBytes& out, const Pen& now, bool known, const Pen& want, boo
         if (any) out.Put(ParameterSeparator);
         else out.Put(ControlSequenceIntroducer);
         any = true;
-        AppendNumber(out, p);
+        out.Number(p);
     });
     if (any) out.Put(static_cast<char>(Final::Graphics));
     return any;
