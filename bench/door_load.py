@@ -2,7 +2,7 @@
 """door_load: many door sessions at once on two cores, beside a door that only echoes.
 
 Usage: door_load.py [--build DIR] [--sessions N,N...] [--runs K] [--rounds R] [--idle S]
-                    [--cpus LIST] [--busy-callers] [--json FILE]
+                    [--cpus LIST] [--busy-callers] [--against DIR] [--json FILE]
 
 For each N (250 and 1000) and each of K runs (3), load_client (bench/load_client.c) starts N
 viewers on the demo lists, each with one end of a socket pair as standard input and output
@@ -19,6 +19,10 @@ of the answer, p50 and p99. Targets (reported, not asserted): 1000 sessions with
 without sleeping in the PgDn rounds, so that no answer has to wake them: what the wake-up of
 the callers' idle CPU costs the viewers (on a virtual machine an interrupt between CPUs,
 charged to the process that answers) shows as the difference from a run without it.
+With --against DIR the viewer of another build directory runs too, each of its runs
+interleaved with this build's (in turn first and second), and the difference per pair is
+reported: CPU per key moves by several microseconds as the machine's state does, far more
+than most changes to the program, and only pairs run back to back tell a change apart.
 """
 
 import argparse
@@ -123,11 +127,13 @@ def main(argv):
     p.add_argument("--idle", type=float, default=2.0)
     p.add_argument("--cpus", default=last_two_cpus())
     p.add_argument("--busy-callers", action="store_true")
+    p.add_argument("--against", metavar="DIR", help="another build's viewer, run in pairs with this one's")
     p.add_argument("--json")
     args = p.parse_args(argv)
     build = os.path.abspath(args.build)
     client = os.path.join(build, "bench", "load_client")
     viewer = [os.path.join(build, "talquire"), "-SNSW"]
+    against = [os.path.join(os.path.abspath(args.against), "talquire"), "-SNSW"] if args.against else None
     echo = [os.path.join(build, "bench", "echo_door")]
     counts = [int(n) for n in args.sessions.split(",")]
 
@@ -139,18 +145,28 @@ def main(argv):
         common = ["--rounds", str(args.rounds), "--idle", str(args.idle), "--cpus", args.cpus]
         if args.busy_callers:
             common.append("--busy")
+        def run_viewer(n, command):
+            v = run_client(client, ["door", "--sessions", str(n), *common, "--counter",
+                                    "--ready", "Capital Territory", "--", *command], env, demo)
+            v["served"] = (n - v["callers never answered"] - v["wrong counter"]
+                           if v["PgDn unanswered"] == 0 and v["exit status 0"] == n else 0)
+            return v
+
         for n in counts:
-            for _ in range(args.runs):
+            results.setdefault(n, {"viewer": [], "echo door": []})
+            if against:
+                results[n]["against"] = []
+            for run in range(args.runs):
                 # Viewer and stand-in back to back, so both see the machine as it is.
-                v = run_client(client, ["door", "--sessions", str(n), *common, "--counter",
-                                        "--ready", "Capital Territory", "--", *viewer], env, demo)
-                v["served"] = (n - v["callers never answered"] - v["wrong counter"]
-                               if v["PgDn unanswered"] == 0 and v["exit status 0"] == n else 0)
+                if against and run % 2 == 1:
+                    results[n]["against"].append(run_viewer(n, against))
+                v = run_viewer(n, viewer)
+                if against and run % 2 == 0:
+                    results[n]["against"].append(run_viewer(n, against))
                 e = run_client(client, ["door", "--sessions", str(n), *common, "--no-pick", "--hang-up",
                                         "--ready", "echo door", "--", *echo], env, demo)
                 e["served"] = (n - e["callers never answered"]
                                if e["PgDn unanswered"] == 0 and e["exit status 0"] == n else 0)
-                results.setdefault(n, {"viewer": [], "echo door": []})
                 results[n]["viewer"].append(v)
                 results[n]["echo door"].append(e)
 
@@ -174,6 +190,14 @@ def main(argv):
         p99 = median([r["first byte ms"]["p99"] for r in results[n]["viewer"]])
         print("targets: CPU per key <= 2 x the echo door's: %.2f x; p99 < 20 ms (at 1000): %.1f ms"
               % (v_cpu / e_cpu, p99))
+        if against:
+            pairs = list(zip(results[n]["viewer"], results[n]["against"]))
+            for label, get, unit in (("CPU per key", lambda r: r["CPU per key us"], "us"),
+                                     ("first byte p99", lambda r: r["first byte ms"]["p99"], "ms")):
+                differences = [get(a) - get(b) for a, b in pairs]
+                print("against %s: %s %s %s; this build minus that one, pair by pair: %+.1f (%+.1f to %+.1f)"
+                      % (args.against, label, spread([get(b) for _, b in pairs]), unit, median(differences),
+                         min(differences), max(differences)))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"cpus": args.cpus, "results": {str(k): v for k, v in results.items()}}, f, indent=1)
