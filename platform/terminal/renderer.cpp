@@ -281,7 +281,9 @@ void FrameRenderer::ClearAll(const PcScreenView& now, FrameBytes& out) {
     cursorRow_ = 0;
     wrapPending_ = false;
     valid_ = true;
+    // The clear may not happen: the pen is not known until it is set.
     penKnown_ = false;
+    penLookKnown_ = false;
     Look blank;
     blank.foreground = colour_ ? AnyColour : 0;
     // A terminal whose erase ignores the pen leaves its own background,

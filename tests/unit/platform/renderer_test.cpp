@@ -833,6 +833,30 @@ TEST(Renderer, WithoutBackgroundEraseColouredBlanksAreWritten) {
     EXPECT_NE(monoRenderer.Render(mono.View()).find("\033[76X"), std::string::npos);
 }
 
+// On a terminal exactly as big as the screen and without background
+// erase, a redraw clears nothing and leaves the pen unknown: the first cell
+// sets it, even where it looks like the last cell the old screen's pen drew
+// (a monochrome frame's normal text, then black on black in colour).
+TEST(Renderer, ARedrawThatClearsNothingSetsThePenAtItsFirstCell) {
+    TerminalDescription noBce = XtermDescription();
+    noBce.backgroundErase = false;
+    Screen screen;
+    screen.terminalColumns = 80;
+    screen.terminalRows = 25;
+    screen.colour = false;
+    screen.Fill('x', 0x07);
+    ModelTerminal term(80, 25, false);
+    FrameRenderer renderer(noBce);
+    term.Apply(renderer.Render(screen.View()));
+    ExpectShows(term, screen, true);
+    screen.colour = true;
+    screen.Fill('x', 0x00);
+    const std::string frame = renderer.Render(screen.View());
+    EXPECT_LT(frame.find("\033[0;30;40m"), frame.find('x')) << frame.substr(0, 40);
+    term.Apply(frame);
+    ExpectShows(term, screen, true);
+}
+
 // A BBS that relays the door's output may turn LF into CR LF, or CR into
 // CR NUL: the frames must mean the same whether it does or not.
 std::string ThroughRelay(const std::string& bytes, char from, std::string_view to) {
