@@ -313,7 +313,6 @@ void FrameRenderer::ClearAll(const PcScreenView& now, FrameBytes& out) {
     AppendPenDelta(clearing, out);
     pen_ = PenFor(clearing);
     penKnown_ = true;
-    penLookKnown_ = false;
     out.Put(Spelling(Control::ClearScreen));
     shown_.fill(blank);
 }
@@ -690,8 +689,6 @@ int FrameRenderer::WriteRun(int i, int column, int row, FrameBytes& out) {
     if (lineDrawing_ || !penLookKnown_ || column > ScreenWidth) return 0;
     const Look& pen = penLook_;
     const Look* glyph = pen.character != ' ' ? &pen : nullptr;
-    std::array<char, 3 * ScreenWidth> text;
-    std::size_t size = 0;
     int c = column;
     for (int j = i; c <= ScreenWidth; ++c, ++j) {
         const Look& want = wanted_[j];
@@ -704,13 +701,10 @@ int FrameRenderer::WriteRun(int i, int column, int row, FrameBytes& out) {
             glyph = &want;
         }
         const Glyph& spelled = glyphs_[want.character];
-        // All three bytes at once, the unused ones overwritten by the next glyph.
-        std::memcpy(text.data() + size, spelled.bytes.data(), spelled.bytes.size());
-        size += spelled.size;
+        out.Put(spelled.bytes, spelled.size);
         shown_[j] = want;
     }
     if (c == column) return 0;
-    out.Put(text.data(), size);
     cursorColumn_ = c;
     cursorRow_ = row;
     if (c > ScreenWidth) AfterLastColumn(row);
